@@ -116,9 +116,11 @@ TEST(PublishedModels, AnSrcmodFspWithTopCentresAndAStructure) {
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_NE(result.out.find("Rupture from s.fsp (FSP)"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("SVF 'triang': triangle, RISE its duration"), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find("positions: top-centres, moved to the subfaults' centres"), std::string::npos);
-    // mu: 2500 x 3000^2 above 2.5 km, 2800 x 3500^2 from there; A = 4 km^2.
-    const double m0 = 2.25e10 * 4e6 * 3.0 + 3.43e10 * 4e6 * 0.5;
+    EXPECT_NE(result.out.find("line 22: the rows are top-centres (as the file says): moved down dip by Dz/2"), std::string::npos);
+    // The rows' own SF_MOMENT wins over the structure: M0 is their sum.
+    EXPECT_NE(result.out.find("mu = SF_MOMENT / (Dx Dz SLIP), each row's own, for 3 subfaults"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("mu = DENS x S-VEL^2 of the layer at the subfault's centre, for 1 subfault"), std::string::npos);
+    const double m0 = 1.5e17 + 3.0e17 + 1.0e17;
     char want[128];
     std::snprintf(want, sizeof want, " M0 (N m) = %.7g\n M", m0);
     EXPECT_NE(result.out.find(want), std::string::npos) << result.out;
@@ -194,7 +196,7 @@ TEST(PublishedModels, AUsgsFspWithThreeSegmentsAndSentinels) {
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_NE(result.out.find("SVF 'Asymetriccosine': asymmetric cosine, rise = fall = RISE/2"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("onsets: distance to the hypocentre / 2500 m/s (the header's avVr)"), std::string::npos);
-    EXPECT_NE(result.out.find("positions: the subfaults' centres"), std::string::npos);
+    EXPECT_NE(result.out.find("the file does not say what its rows' coordinates are: read as the subfaults' centres"), std::string::npos);
     EXPECT_EQ(result.out.find("stated by the model"), std::string::npos) << "Mo = 999 states nothing";
     const double m0 = 3e10 * (12e6 * 3.0 + 4e6 * 1.75 + 12e6 * 0.5);
     char want[64];
@@ -280,11 +282,6 @@ TEST(PublishedModels, SeveralTimeWindowsAddUp) {
         ASSERT_NE(at, std::string::npos) << row;
         EXPECT_NEAR(std::stod(rate.substr(at + 1 + std::string(row).size())), want, 1e-9 * want) << row;
     }
-    // Windows whose rakes differ are not read yet.
-    write_file(dir.file("x.fsp"), head + "0 0 0 0 5 1.5 90 0.0 0.9 90 0.6 80\n");
-    const Outcome refused = rupture(dir.path(), {"x.fsp"});
-    EXPECT_EQ(refused.status, 65);
-    EXPECT_EQ(refused.err, "exp-slipv: x.fsp:9: time windows with different rakes (90 and 80): not read yet\n");
 }
 
 // A USGS .param file: two segments, "Dx=" and "Dx =", a leading blank, E
@@ -346,14 +343,18 @@ TEST(PublishedModels, BadFilesAreRefusedWithTheirLine) {
     };
     const std::vector<Bad> cases = {
         {"a.fsp", "% Rupt : avTr = abc s\n% LAT LON Z SLIP TRUP RISE\n0 0 5 1 0 1\n", {}, "a.fsp:1: AVTR 'abc': not a number"},
-        {"b.fsp", fsp_head + "0 0 5 1 0 1\n", {}, "b.fsp:5: a row before the column line (% LAT LON ... SLIP ...)"},
+        {"b.fsp", fsp_head + "0 0 5 1 0 1\n", {}, "b.fsp:5: no subfault rows: no column line (% LAT LON ... SLIP ...) names these lines' fields"},
         {"c.fsp", fsp_head + "% Nsbfs = 3 subfaults\n% LAT LON Z SLIP TRUP RISE\n0 0 5 1 0 1\n0 0.01 5 1 1 1\n", {},
          "c.fsp:8: segment 1 declares 3 subfaults and has 2: the file is cut short"},
         {"d.fsp", fsp_head + "% LAT LON Z SLIP TRUP RISE\n0 0 5 1 0\n", {}, "d.fsp:6: 5 fields where the column line has 6"},
         {"e.fsp", fsp_head + "% LAT LON Z SLIP TRUP RISE\n0 0 5 1x 0 1\n", {}, "e.fsp:6: SLIP '1x': not a number"},
         {"f.fsp", "% Loc : LAT = 0 LON = 0 DEP = 5\n% Mech : STRK = 0 DIP = 90 RAKE = 0\n% Invs : Dx = 1 km Dz = 1 km\n"
                   "% SVF : tanhyp\n% LAT LON Z SLIP TRUP RISE\n0 0 5 1 0 1\n", {},
-         "f.fsp:4: SVF 'tanhyp' is no pulse this program has: give --shape"},
+         "f.fsp:4: SVF 'tanhyp' is a family defined only in its paper; the closest shapes here: hann or gaussian (a smooth bell): give "
+         "--shape=NAME"},
+        {"k.fsp", "% Loc : LAT = 0 LON = 0 DEP = 5\n% Mech : STRK = 0 DIP = 90 RAKE = 0\n% Invs : Dx = 1 km Dz = 1 km\n"
+                  "% SVF : sinc\n% LAT LON Z SLIP TRUP RISE\n0 0 5 1 0 1\n", {},
+         "k.fsp:4: SVF 'sinc' is no pulse this program has: give --shape"},
         {"g.fsp", "% Loc : LAT = 0 LON = 0 DEP = 5\n% Mech : STRK = 0 DIP = 90 RAKE = 0\n% Invs : Dx = 1 km Dz = 1 km\n"
                   "% SVF : kostrov\n% LAT LON Z SLIP TRUP RISE\n0 0 5 1 0 1\n", {},
          "g.fsp:4: SVF 'kostrov' is read as the regularized Yoffe function: give its --smoothing (and --shape=yoffe)"},

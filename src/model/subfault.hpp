@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,48 @@ struct Subfault {
     std::int64_t line = 0;                // where the model gives it
     std::shared_ptr<const Source> source; // its slip-rate pulse, of unit area
 
+    // Where the slip has two directions (time windows of different rakes):
+    // each window's pulse, of unit area and delayed to its window, with its
+    // slip along the rake (SRF u1) and across it (u2, rake + 90 degrees), m.
+    // Empty: slip_m along the rake with the pulse above.  slip_m is then the
+    // length of the whole slip vector, and source the windows' pulses
+    // weighted by their slip, for the moment rate.
+    struct WindowSlip {
+        std::shared_ptr<const Source> pulse;
+        double along_m = 0.0, across_m = 0.0;
+    };
+    std::vector<WindowSlip> directions;
+
     double moment_nm() const { return rigidity_pa * area_m2 * slip_m; }
+    double along_m() const;   // SRF SLIP1
+    double across_m() const;  // SRF SLIP2
+};
+
+inline double Subfault::along_m() const {
+    if (directions.empty()) return slip_m;
+    double sum = 0.0;
+    for (const WindowSlip& w : directions) sum += w.along_m;
+    return sum;
+}
+
+inline double Subfault::across_m() const {
+    double sum = 0.0;
+    for (const WindowSlip& w : directions) sum += w.across_m;
+    return sum;
+}
+
+// A choice a reader made about what the file means, on record: printed once
+// in the transcript and listed in the report, so that a user or a script can
+// tell how the file was read.
+struct ModelDecision {
+    std::int64_t line = 0;  // the line it rests on; 0: the file as a whole
+    std::string topic;      // "pulse", "windows", "positions", "hypocentre", "medium", "geometry", "rows", "header", "onsets"
+    std::string text;
+};
+
+// Where the rupture starts, as the model's header states it.
+struct Hypocentre {
+    double lon_deg = 0.0, lat_deg = 0.0, depth_km = 0.0;
 };
 
 struct RuptureModel {
@@ -33,10 +75,17 @@ struct RuptureModel {
     std::string format;              // "subfault table"
     std::vector<Subfault> subfaults; // grouped by segment, segments in order of first appearance
     std::vector<int> segments;       // the segment numbers, in that order
-    // How each pulse came about, one transcript line each.
-    std::vector<std::string> pulse_notes;
+    std::vector<ModelDecision> decisions;
     // The moment the model's header states, N m; 0 where it states none.
     double stated_moment_nm = 0.0;
+    // Where mu came from, in a few words ("layer table", "SF_MOMENT", ...).
+    std::string rigidity_source;
+    // Absent: the PLANE's hypocentre is the earliest subfault of a segment.
+    std::optional<Hypocentre> hypocentre;
+
+    void decide(std::int64_t line, std::string topic, std::string text) {
+        decisions.push_back({line, std::move(topic), std::move(text)});
+    }
 };
 
 // Density assumed where a model gives only the rigidity, so that an SRF 2.0

@@ -105,18 +105,26 @@ PulsePlans::PulsePlans(const RuptureModel& model, double dt, int threads) : dt_(
     // how many points use each.
     std::vector<const Subfault*> first_use;
     std::unordered_map<const Source*, std::size_t> users;
+    std::vector<const Source*> sources;
+    const auto use = [&](const Subfault& s, const Source* source) {
+        if (users[source]++ == 0) {
+            first_use.push_back(&s);
+            sources.push_back(source);
+        }
+    };
     for (const Subfault& s : model.subfaults) {
         if (!(s.slip_m > 0.0)) continue;
-        if (users[s.source.get()]++ == 0) first_use.push_back(&s);
+        use(s, s.source.get());
+        for (const Subfault::WindowSlip& w : s.directions) use(s, w.pulse.get());
     }
     std::vector<Planned> planned(first_use.size());
     // Samples are kept for pulses that several points share, within the
     // budget; the others are worked out again for each point.
     std::vector<bool> keep(first_use.size(), false);
-    for (std::size_t i = 0; i < first_use.size(); ++i) keep[i] = users[first_use[i]->source.get()] > 1;
+    for (std::size_t i = 0; i < first_use.size(); ++i) keep[i] = users[sources[i]] > 1;
     run_tasks(threads, [&](int part) {
         const IndexRange range = part_of(first_use.size(), part, threads);
-        for (std::size_t i = range.begin; i < range.end; ++i) planned[i] = plan_pulse(*first_use[i]->source, dt, keep[i]);
+        for (std::size_t i = range.begin; i < range.end; ++i) planned[i] = plan_pulse(*sources[i], dt, keep[i]);
     });
     std::size_t kept = 0;
     for (std::size_t i = 0; i < first_use.size(); ++i) {
@@ -124,18 +132,56 @@ PulsePlans::PulsePlans(const RuptureModel& model, double dt, int threads) : dt_(
         std::vector<double>& unit = planned[i].plan.unit_samples;
         if (kept + unit.size() > sample_cache_limit) std::vector<double>().swap(unit);
         kept += unit.size();
-        plans_.emplace(first_use[i]->source.get(), std::move(planned[i].plan));
+        plans_.emplace(sources[i], std::move(planned[i].plan));
     }
 }
 
 std::int64_t PulsePlans::sample_count(const Subfault& subfault) const {
     if (!(subfault.slip_m > 0.0)) return 0;
-    return of(*subfault.source).last + 1;
+    if (subfault.directions.empty()) return of(*subfault.source).last + 1;
+    std::int64_t count = 0;
+    for (const Subfault::WindowSlip& w : subfault.directions) count = std::max(count, of(*w.pulse).last + 1);
+    return count;
+}
+
+void PulsePlans::unit_samples(const Source& source, std::vector<double>& out) const {
+    const PulsePlan& plan = of(source);
+    if (!plan.unit_samples.empty()) {
+        out = plan.unit_samples;
+        return;
+    }
+    out.resize(static_cast<std::size_t>(plan.last) + 1);
+    for (std::int64_t k = 0; k < plan.last; ++k) out[static_cast<std::size_t>(k)] = rate_sample(source, k, dt_) * plan.scale;
+    out.back() = 0.0;
+}
+
+void PulsePlans::window_samples(const Subfault& subfault, double (*part)(const Subfault::WindowSlip&), std::vector<double>& out) const {
+    out.assign(static_cast<std::size_t>(sample_count(subfault)), 0.0);
+    std::vector<double> unit;
+    for (const Subfault::WindowSlip& w : subfault.directions) {
+        const double slip_cm = part(w) * cm_per_m;
+        if (slip_cm == 0.0) continue;
+        unit_samples(*w.pulse, unit);
+        for (std::size_t k = 0; k < unit.size(); ++k) out[k] += slip_cm * unit[k];
+    }
+}
+
+void PulsePlans::across_samples(const Subfault& subfault, std::vector<double>& out) const {
+    out.clear();
+    if (!(subfault.slip_m > 0.0)) return;
+    // Windows whose rakes differ by half turns slip along the one line: no u2.
+    if (std::all_of(subfault.directions.begin(), subfault.directions.end(), [](const Subfault::WindowSlip& w) { return w.across_m == 0.0; }))
+        return;
+    window_samples(subfault, [](const Subfault::WindowSlip& w) { return w.across_m; }, out);
 }
 
 void PulsePlans::samples(const Subfault& subfault, std::vector<double>& out) const {
     out.clear();
     if (!(subfault.slip_m > 0.0)) return;
+    if (!subfault.directions.empty()) {
+        window_samples(subfault, [](const Subfault::WindowSlip& w) { return w.along_m; }, out);
+        return;
+    }
     const PulsePlan& plan = of(*subfault.source);
     const double slip_cm = subfault.slip_m * cm_per_m;
     out.resize(static_cast<std::size_t>(plan.last) + 1);

@@ -41,13 +41,21 @@ public:
     PulsePlans(const RuptureModel& model, double dt, int threads);
 
     const PulsePlan& of(const Source& source) const { return plans_.at(&source); }
-    // A subfault's samples, cm/s: slip (cm) times the unit samples; none for
-    // no slip.
+    // A subfault's samples along the rake (SRF u1), cm/s: slip (cm) times
+    // the unit samples; none for no slip.  Where the slip has two
+    // directions, each window's slip along the rake times its unit samples,
+    // summed, and likewise across it (u2; empty where there is none).
     void samples(const Subfault& subfault, std::vector<double>& out) const;
+    void across_samples(const Subfault& subfault, std::vector<double>& out) const;
     std::int64_t sample_count(const Subfault& subfault) const;
     double dt() const { return dt_; }
 
 private:
+    // A pulse's unit samples, k = 0 .. K, the last 0.
+    void unit_samples(const Source& source, std::vector<double>& out) const;
+    // The windows' samples, each window's slip (cm) chosen by `part`.
+    void window_samples(const Subfault& subfault, double (*part)(const Subfault::WindowSlip&), std::vector<double>& out) const;
+
     double dt_;
     std::unordered_map<const Source*, PulsePlan> plans_;
 };

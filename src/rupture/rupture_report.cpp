@@ -17,6 +17,9 @@ RuptureFigures rupture_figures(const RuptureModel& model, const PulsePlans& plan
                                const MomentSpectrum& spectrum) {
     RuptureFigures f;
     f.model_file = model.file;
+    f.model_format = model.format;
+    f.rigidity_source = model.rigidity_source;
+    f.decisions = model.decisions;
     f.stated_moment_nm = model.stated_moment_nm;
     f.subfaults = model.subfaults.size();
     f.segments = model.segments.size();
@@ -70,6 +73,11 @@ std::string rupture_json(const RuptureFigures& f) {
     const auto finite_or_null = [](double v) { return std::isfinite(v) ? ordered_json(v) : ordered_json(nullptr); };
     ordered_json r;
     r["model"] = f.model_file;
+    r["model_format"] = f.model_format;
+    r["rigidity_from"] = f.rigidity_source;
+    ordered_json decisions = ordered_json::array();
+    for (const ModelDecision& d : f.decisions) decisions.push_back({{"line", d.line}, {"topic", d.topic}, {"text", d.text}});
+    r["read_as"] = decisions;
     r["subfaults"] = f.subfaults;
     r["subfaults_with_slip"] = f.with_slip;
     r["segments"] = f.segments;

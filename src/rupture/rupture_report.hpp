@@ -25,6 +25,10 @@ struct RuptureFigures {
     // The largest |dt sum v - 1| before the samples were scaled, and where.
     double largest_correction = 0.0;
     std::int64_t correction_line = 0;
+    // How the model's file was read.
+    std::string model_format;
+    std::string rigidity_source;
+    std::vector<ModelDecision> decisions;
 };
 
 RuptureFigures rupture_figures(const RuptureModel& model, const PulsePlans& plans, const MomentFigures& moment,

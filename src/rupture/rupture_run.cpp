@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "command_line.hpp"
@@ -64,7 +65,7 @@ void announce_model(const RuptureOptions& o, const RuptureModel& model) {
         say(" Pulse " + describe_pulse(*pulses[i].first) + ": " + std::to_string(pulses[i].second) + " subfaults");
     if (pulses.size() > pulses_named)
         say(" ... and " + std::to_string(pulses.size() - pulses_named) + " other pulses");
-    for (const std::string& note : model.pulse_notes) say(" " + note);
+    for (const ModelDecision& d : model.decisions) say(" " + (d.line > 0 ? "line " + std::to_string(d.line) + ": " : std::string()) + d.text);
     say(" dt(s) = " + short_number(o.dt));
     say("");
 }
@@ -91,6 +92,18 @@ void announce_files(const RuptureOptions& o) {
     say("");
 }
 
+// A layout whose reader cannot take slip across the rake is refused for a
+// model that has it, before any file is written.
+void check_layouts_take_slip(const RuptureOptions& o, const RuptureModel& model) {
+    const auto two = std::find_if(model.subfaults.begin(), model.subfaults.end(), [](const Subfault& s) { return !s.directions.empty(); });
+    if (two == model.subfaults.end()) return;
+    for (const SrfLayout* layout : o.layouts)
+        if (!layout->takes_across)
+            refuse_model(o, ModelError{two->line, "slip in two directions (time windows of different rakes) cannot go to --export=" +
+                                                      std::string(layout->name) + ": " + std::string(layout->across_problem) +
+                                                      "; srf and srf-seissol carry it"});
+}
+
 // Every file is known to be writable before the first one changes.
 void check_files_writable(const RuptureOptions& o) {
     for (const OutputFile& f : srf_files(o)) textio::check_replacing_output(f.unit, f.path);
@@ -111,8 +124,9 @@ SrfContent srf_content(const RuptureOptions& o, const RuptureModel& model, const
             begin = i;
         }
     content.provenance = {"written by exp-slipv " EXP_SLIPV_VERSION, "command: " + o.command};
-    content.samples = [&plans, &model](std::size_t point, std::vector<double>& samples) {
-        plans.samples(model.subfaults[point], samples);
+    content.samples = [&plans, &model](std::size_t point, std::vector<double>& along, std::vector<double>& across) {
+        plans.samples(model.subfaults[point], along);
+        plans.across_samples(model.subfaults[point], across);
     };
     return content;
 }
@@ -145,6 +159,7 @@ int rupture_main(int argc, char** argv) {
         refuse_model(o, error);
     }
 
+    check_layouts_take_slip(o, model);
     announce_model(o, model);
     announce_files(o);
     check_files_writable(o);

@@ -17,6 +17,10 @@ struct SrfLayout {
     bool plane = true;           // a PLANE block
     bool provenance = false;     // '#' lines after the version: the command line and the program
     bool block_per_segment = false;  // a POINTS block per segment, else one for all points
+    // Its reader takes slip across the rake (u2) as the format means it;
+    // where not, the layout is refused for a model whose slip has two directions.
+    bool takes_across = false;
+    std::string_view across_problem;  // what its reader does with u2
 };
 
 bool register_srf_layout(const SrfLayout& layout);

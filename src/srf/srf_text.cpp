@@ -28,8 +28,7 @@ constexpr double g_cm3_per_kg_m3 = 1e-3;
 
 void blank(std::string& out) { out += ' '; }
 
-// Six samples a line, one blank between them, none at the end.  The
-// samples are never negative, so no "-0" can arise.
+// Six samples a line, one blank between them, none at the end.
 void append_samples(std::string& out, const std::vector<double>& samples) {
     constexpr std::size_t longest = 16;  // "1.234567e+100" and its blank, as seven_digits needs
     char line[samples_per_line * longest];
@@ -79,10 +78,10 @@ std::string points_line(std::size_t count) {
 }
 
 void append_points(std::string& out, const SrfContent& content, const SrfLayout& layout, std::size_t begin,
-                   std::size_t end, std::vector<double>& scratch) {
+                   std::size_t end, SampleScratch& scratch) {
     for (std::size_t i = begin; i < end; ++i) {
         const Subfault& s = content.model->subfaults[i];
-        content.samples(i, scratch);
+        content.samples(i, scratch.along, scratch.across);
         fixed(out, s.lon_deg, degree_decimals), blank(out);
         fixed(out, s.lat_deg, degree_decimals), blank(out);
         fixed(out, s.depth_km, depth_decimals), blank(out);
@@ -97,10 +96,17 @@ void append_points(std::string& out, const SrfContent& content, const SrfLayout&
         }
         out += '\n';
         fixed(out, s.rake_deg, angle_decimals), blank(out);
-        significant(out, s.slip_m * cm_per_m, slip_digits), blank(out);
-        integer(out, static_cast<std::int64_t>(scratch.size()));
-        out += " 0.0 0 0.0 0\n";
-        append_samples(out, scratch);
+        significant(out, s.along_m() * cm_per_m, slip_digits), blank(out);
+        integer(out, static_cast<std::int64_t>(scratch.along.size()));
+        if (scratch.across.empty()) {
+            out += " 0.0 0 0.0 0\n";
+        } else {
+            blank(out), significant(out, s.across_m() * cm_per_m, slip_digits), blank(out);
+            integer(out, static_cast<std::int64_t>(scratch.across.size()));
+            out += " 0.0 0\n";
+        }
+        append_samples(out, scratch.along);
+        append_samples(out, scratch.across);
     }
 }
 

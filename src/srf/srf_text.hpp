@@ -22,16 +22,22 @@ struct SrfContent {
     double dt = 0.0;
     std::vector<PlaneEntry> planes;        // one per segment, in the model's order
     std::vector<std::string> provenance;   // lines for layouts that carry them, without the '#'
-    // A point's slip-rate samples, cm/s, of DT sum = SLIP1 (empty for no slip).
-    std::function<void(std::size_t point, std::vector<double>& samples)> samples;
+    // A point's slip-rate samples, cm/s, along the rake (DT sum = SLIP1,
+    // empty for no slip) and across it (DT sum = SLIP2, empty for none).
+    std::function<void(std::size_t point, std::vector<double>& along, std::vector<double>& across)> samples;
 };
 
 // The version line, provenance and PLANE block.
 std::string srf_head(const SrfContent& content, const SrfLayout& layout);
 // "POINTS n".
 std::string points_line(std::size_t count);
-// The records of points [begin, end), appended; scratch holds the samples.
+// Where a point's samples are worked out, one per thread.
+struct SampleScratch {
+    std::vector<double> along, across;
+};
+
+// The records of points [begin, end), appended.
 void append_points(std::string& out, const SrfContent& content, const SrfLayout& layout, std::size_t begin,
-                   std::size_t end, std::vector<double>& scratch);
+                   std::size_t end, SampleScratch& scratch);
 
 }  // namespace exp_slipv

@@ -242,6 +242,13 @@ public:
         }
         if (!header) throw ModelError{std::max<std::int64_t>(lines.line_number(), 1), "no header line: the table is empty"};
         if (model.subfaults.empty()) throw ModelError{lines.line_number(), "the table has no subfault"};
+        if (header->position[vs] < 0) {
+            model.decide(0, "medium", "mu = " + short_number(defaults.rigidity_pa) + " Pa (--rigidity) for every subfault: the table has no vs_m_s and density_kg_m3");
+            model.rigidity_source = "--rigidity";
+        } else {
+            model.decide(0, "medium", "mu = density_kg_m3 x vs_m_s^2 of each row; " + short_number(defaults.rigidity_pa) + " Pa (--rigidity) where a row leaves them empty");
+            model.rigidity_source = "vs_m_s and density_kg_m3";
+        }
         return model;
     }
 };

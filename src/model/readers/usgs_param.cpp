@@ -1,8 +1,10 @@
 // The USGS ".param" finite-fault model: segments of nx x ny rows
 //   Lat Lon depth slip rake strike dip t_rup t_ris t_fal mo
-// (depth km, slip cm, times s, mo dyne cm), each the centre of a subfault
-// of Dx by Dy km, slipping with an asymmetric cosine of rise t_ris and fall
-// t_fal.
+// (depth km, slip cm, times s, mo dyne cm), each a subfault of Dx by Dy km
+// slipping with an asymmetric cosine of rise t_ris and fall t_fal.  A row is
+// the subfault's first point source of the inversion, not its centre: the
+// centres follow from the segment's boundary corners and the row's place in
+// the grid (rows run along strike, then down dip).
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -12,6 +14,7 @@
 #include "model/header_fields.hpp"
 #include "model/model_error.hpp"
 #include "model/model_reader.hpp"
+#include "model/param/segment_grid.hpp"
 #include "source/shapes/asymmetric_cosine.hpp"
 
 namespace exp_slipv {
@@ -36,6 +39,8 @@ std::string_view without_leading_blanks(std::string_view text) {
 struct SegmentHeader {
     long nx = 0, ny = 0;
     double dx_km = 0.0, dy_km = 0.0;
+    std::vector<GridCorner> corners;  // the boundary, as written
+    std::int64_t boundary_line = 0;
 };
 
 double field_number(const std::vector<HeaderField>& fields, std::string_view key, std::int64_t line) {
@@ -66,6 +71,9 @@ public:
         bool in_rows = false;
         std::int64_t segment_line = 0;
         std::size_t zero_rise = 0, zero_fall = 0;
+        bool in_boundary = false;
+        std::optional<SegmentGrid> grid;
+        long row_in_segment = 0;
         while (lines.next(line)) {
             const std::int64_t number = lines.line_number();
             const std::string_view text = without_leading_blanks(line);
@@ -93,20 +101,36 @@ public:
                     ++segment_number;
                     segment_line = number;
                     in_rows = false;
+                    in_boundary = false;
+                } else if (segment && key == "LON." && !in_rows) {
+                    // "#Lon. Lat. Depth": the boundary's corners come.
+                    in_boundary = true;
+                    segment->boundary_line = number;
                 } else if (segment && key == "LAT." && !in_rows) {
                     // "#Lat. Lon. depth slip ...": the rows come.
                     in_rows = true;
+                    in_boundary = false;
                     rows_left = segment->nx * segment->ny;
+                    row_in_segment = 0;
+                    grid.reset();
                 }
                 continue;
             }
             if (!in_rows) {
                 // The boundary's corners, and anything else between the headers.
                 if (segment_number == 0) throw ModelError{number, "a line before the first #Fault_segment line"};
+                if (in_boundary) read_corner(text, number, *segment);
                 continue;
             }
             if (rows_left == 0) throw ModelError{number, "more rows than segment " + std::to_string(segment_number) + " declares"};
-            model.subfaults.push_back(read_row(text, number, *segment, segment_number, defaults, zero_rise, zero_fall));
+            Subfault s = read_row(text, number, *segment, segment_number, defaults, zero_rise, zero_fall);
+            if (row_in_segment == 0) {
+                grid = segment_grid(segment->corners, segment->nx, segment->ny, segment->dx_km, segment->dy_km, s);
+                record_grid(model, *segment, segment_number, grid);
+            }
+            if (grid) grid->centre(s, row_in_segment);
+            ++row_in_segment;
+            model.subfaults.push_back(std::move(s));
             --rows_left;
         }
         if (declared_segments < 0) throw ModelError{1, "no '#Total number of fault_segments' line"};
@@ -115,14 +139,39 @@ public:
             throw ModelError{lines.line_number(), std::to_string(declared_segments) + " segments declared, " + std::to_string(segment_number) +
                                                       " given: the file is cut short"};
         if (model.subfaults.empty()) throw ModelError{lines.line_number(), "no subfault"};
-        model.pulse_notes.push_back("asymmetric cosine of each row's t_ris and t_fal");
-        if (zero_rise > 0) model.pulse_notes.push_back(std::to_string(zero_rise) + " subfaults with t_ris = 0: the fall alone");
-        if (zero_fall > 0) model.pulse_notes.push_back(std::to_string(zero_fall) + " subfaults with t_fal = 0: the rise alone");
-        model.pulse_notes.push_back("mu = mo / (area slip) where there is slip, so the SRF's moment is the model's");
+        model.decide(0, "pulse", "asymmetric cosine of each row's t_ris and t_fal");
+        if (zero_rise > 0) model.decide(0, "pulse", std::to_string(zero_rise) + " subfaults with t_ris = 0: the fall alone");
+        if (zero_fall > 0) model.decide(0, "pulse", std::to_string(zero_fall) + " subfaults with t_fal = 0: the rise alone");
+        model.decide(0, "medium", "mu = mo / (area slip) where there is slip, so the SRF's moment is the model's; --rigidity where there is none");
+        model.rigidity_source = "mo";
+        model.decide(0, "hypocentre", "each PLANE's hypocentre is its earliest subfault");
         return model;
     }
 
 private:
+    static void read_corner(std::string_view text, std::int64_t number, SegmentHeader& h) {
+        const std::vector<std::string_view> w = words(text);
+        double v[3];
+        if (w.size() < 3) throw ModelError{number, "a boundary corner with " + std::to_string(w.size()) + " fields where it has 3 (Lon. Lat. Depth)"};
+        for (std::size_t i = 0; i < 3; ++i) {
+            const std::optional<double> value = leading_number(w[i]);
+            if (!value) throw ModelError{number, "boundary corner '" + std::string(w[i]) + "': not a number"};
+            v[i] = *value;
+        }
+        h.corners.push_back({v[0], v[1], v[2]});
+    }
+
+    static void record_grid(RuptureModel& model, const SegmentHeader& h, int segment, const std::optional<SegmentGrid>& grid) {
+        const std::string name = "segment " + std::to_string(segment);
+        if (grid)
+            model.decide(h.boundary_line, "positions",
+                         name + ": the rows are the subfaults' first point sources (row 1 at the boundary's first corner): each placed "
+                                "at its subfault's centre, from the boundary's corners and the row's place in the grid");
+        else
+            model.decide(h.boundary_line, "positions",
+                         name + ": no boundary whose first corner is row 1: the rows taken as the subfaults' centres");
+    }
+
     [[noreturn]] static void throw_cut(std::int64_t line, int segment, long left) {
         throw ModelError{line, "segment " + std::to_string(segment) + " lacks " + std::to_string(left) + " of its rows: the file is cut short"};
     }

@@ -11,7 +11,9 @@ constexpr SrfLayout layout{.name = "srf",
                            .version_2 = true,
                            .plane = true,
                            .provenance = true,
-                           .block_per_segment = true};
+                           .block_per_segment = true,
+                           .takes_across = true,
+                           .across_problem = {}};
 const bool registered = register_srf_layout(layout);
 }  // namespace
 }  // namespace exp_slipv

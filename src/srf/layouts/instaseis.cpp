@@ -11,7 +11,9 @@ constexpr SrfLayout layout{.name = "srf-instaseis",
                            .version_2 = false,
                            .plane = false,
                            .provenance = false,
-                           .block_per_segment = false};
+                           .block_per_segment = false,
+                           .takes_across = false,
+                           .across_problem = "Instaseis's reader turns u2 by the wrong rake"};
 const bool registered = register_srf_layout(layout);
 }  // namespace
 }  // namespace exp_slipv

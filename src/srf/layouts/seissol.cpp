@@ -11,7 +11,9 @@ constexpr SrfLayout layout{.name = "srf-seissol",
                            .version_2 = true,
                            .plane = false,
                            .provenance = false,
-                           .block_per_segment = false};
+                           .block_per_segment = false,
+                           .takes_across = true,
+                           .across_problem = {}};
 const bool registered = register_srf_layout(layout);
 }  // namespace
 }  // namespace exp_slipv

@@ -11,7 +11,9 @@ constexpr SrfLayout layout{.name = "srf-sw4",
                            .version_2 = true,
                            .plane = true,
                            .provenance = false,
-                           .block_per_segment = false};
+                           .block_per_segment = false,
+                           .takes_across = false,
+                           .across_problem = "SW4's reader takes SLIP1 and its samples only: the slip across the rake (u2) would be lost"};
 const bool registered = register_srf_layout(layout);
 }  // namespace
 }  // namespace exp_slipv
