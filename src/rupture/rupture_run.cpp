@@ -120,7 +120,7 @@ SrfContent srf_content(const RuptureOptions& o, const RuptureModel& model, const
     std::size_t begin = 0;
     for (std::size_t i = 1; i <= all.size(); ++i)
         if (i == all.size() || all[i].segment != all[begin].segment) {
-            content.planes.push_back(describe_segment(all.subspan(begin, i - begin)));
+            content.planes.push_back(describe_segment(all.subspan(begin, i - begin), model.hypocentre));
             begin = i;
         }
     content.provenance = {"written by exp-slipv " EXP_SLIPV_VERSION, "command: " + o.command};

@@ -46,7 +46,7 @@ int groups(std::vector<double> values, double tolerance) {
 //          |  /                                   -cos delta sin phi, sin delta)
 //          | / phi
 //          +-------- east      x = p.s, y = p.d for a point p
-PlaneEntry describe_segment(std::span<const Subfault> points) {
+PlaneEntry describe_segment(std::span<const Subfault> points, const std::optional<Hypocentre>& hypocentre) {
     PlaneEntry plane;
     const double n = static_cast<double>(points.size());
     double lon0 = 0.0, lat0 = 0.0, depth0 = 0.0, sin_sum = 0.0, cos_sum = 0.0, dip_sum = 0.0, area_sum = 0.0;
@@ -77,12 +77,18 @@ PlaneEntry describe_segment(std::span<const Subfault> points) {
     std::vector<double> xs, ys;
     xs.reserve(points.size());
     ys.reserve(points.size());
+    const auto on_plane = [&](double lon, double lat, double depth, double& x, double& y) {
+        const double e = longitude_difference(lon, lon0) * east_per_degree;
+        const double north = (lat - lat0) * km_per_degree;
+        const double down = depth - depth0;
+        x = e * s[0] + north * s[1] + down * s[2];
+        y = e * d[0] + north * d[1] + down * d[2];
+    };
     for (const Subfault& p : points) {
-        const double e = longitude_difference(p.lon_deg, lon0) * east_per_degree;
-        const double north = (p.lat_deg - lat0) * km_per_degree;
-        const double down = p.depth_km - depth0;
-        xs.push_back(e * s[0] + north * s[1] + down * s[2]);
-        ys.push_back(e * d[0] + north * d[1] + down * d[2]);
+        double x, y;
+        on_plane(p.lon_deg, p.lat_deg, p.depth_km, x, y);
+        xs.push_back(x);
+        ys.push_back(y);
     }
     const auto [xmin, xmax] = std::minmax_element(xs.begin(), xs.end());
     const auto [ymin, ymax] = std::minmax_element(ys.begin(), ys.end());
@@ -117,12 +123,19 @@ PlaneEntry describe_segment(std::span<const Subfault> points) {
     plane.elat = lat0 + north / km_per_degree;
     plane.top_depth_km = std::max(0.0, depth0 + y_top * d[2]);
 
-    // The hypocentre: where the segment's rupture starts.
-    std::size_t first = 0;
-    for (std::size_t i = 1; i < points.size(); ++i)
-        if (points[i].onset_s < points[first].onset_s) first = i;
-    plane.hypo_along_km = xs[first] - x_centre;
-    plane.hypo_down_km = ys[first] - y_top;
+    // The hypocentre: the model's, else where the segment's rupture starts.
+    double hypo_x, hypo_y;
+    if (hypocentre) {
+        on_plane(hypocentre->lon_deg, hypocentre->lat_deg, hypocentre->depth_km, hypo_x, hypo_y);
+    } else {
+        std::size_t first = 0;
+        for (std::size_t i = 1; i < points.size(); ++i)
+            if (points[i].onset_s < points[first].onset_s) first = i;
+        hypo_x = xs[first];
+        hypo_y = ys[first];
+    }
+    plane.hypo_along_km = hypo_x - x_centre;
+    plane.hypo_down_km = hypo_y - y_top;
     return plane;
 }
 

@@ -3,6 +3,7 @@
 // plane along strike (x) and down dip (y), counted in columns and rows.
 #pragma once
 
+#include <optional>
 #include <span>
 
 #include "model/subfault.hpp"
@@ -19,6 +20,8 @@ struct PlaneEntry {
     bool regular = true;  // the points fill a grid of nstk by ndip
 };
 
-PlaneEntry describe_segment(std::span<const Subfault> points);
+// The hypocentre, where given, is placed on the segment's plane (its
+// distance off the plane dropped); else the segment's earliest point is it.
+PlaneEntry describe_segment(std::span<const Subfault> points, const std::optional<Hypocentre>& hypocentre = std::nullopt);
 
 }  // namespace exp_slipv

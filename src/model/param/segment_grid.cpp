@@ -1,6 +1,5 @@
 #include "model/param/segment_grid.hpp"
 
-#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -17,56 +16,63 @@ constexpr std::size_t corners_needed = 4;
 
 double radians(double degrees) { return degrees * (pi / 180.0); }
 
-double norm(const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+struct Vec {
+    double e = 0.0, n = 0.0, d = 0.0;  // km east, north, down
+    Vec operator-(const Vec& o) const { return {e - o.e, n - o.n, d - o.d}; }
+    Vec operator+(const Vec& o) const { return {e + o.e, n + o.n, d + o.d}; }
+    Vec operator*(double k) const { return {e * k, n * k, d * k}; }
+    double dot(const Vec& o) const { return e * o.e + n * o.n + d * o.d; }
+    double norm() const { return std::sqrt(dot(*this)); }
+};
+
+// A plane tangent at the boundary's first corner: over a segment's few
+// hundred km its distortion stays below the offsets' own precision.
+class Frame {
+public:
+    explicit Frame(const GridCorner& origin)
+        : origin_(origin), east_per_degree_(km_per_degree * std::cos(radians(origin.lat))) {}
+    Vec at(double lon, double lat, double depth) const {
+        return {std::remainder(lon - origin_.lon, 360.0) * east_per_degree_, (lat - origin_.lat) * km_per_degree, depth - origin_.depth};
+    }
+    void place(const Vec& v, Subfault& s) const {
+        s.lat_deg = origin_.lat + v.n / km_per_degree;
+        double lon = origin_.lon + v.e / east_per_degree_;
+        if (lon > 180.0) lon -= 360.0;
+        if (lon <= -180.0) lon += 360.0;
+        s.lon_deg = lon;
+        s.depth_km = origin_.depth + v.d;
+    }
+
+private:
+    GridCorner origin_;
+    double east_per_degree_;
+};
 
 }  // namespace
 
-std::optional<SegmentGrid> segment_grid(const std::vector<GridCorner>& corners, long nx, long ny, double dx_km, double dy_km,
-                                        const Subfault& first) {
-    if (corners.size() < corners_needed) return std::nullopt;
-    SegmentGrid g;
-    g.nx_ = nx;
-    g.ny_ = ny;
-    g.lon0_ = corners[0].lon;
-    g.lat0_ = corners[0].lat;
-    g.depth0_ = corners[0].depth;
-    g.east_per_degree_ = km_per_degree * std::cos(radians(g.lat0_));
-    const auto offset = [&](double lon, double lat, double depth, double out[3]) {
-        out[0] = std::remainder(lon - g.lon0_, 360.0) * g.east_per_degree_;
-        out[1] = (lat - g.lat0_) * km_per_degree;
-        out[2] = depth - g.depth0_;
-    };
-    double row[3];
-    offset(first.lon_deg, first.lat_deg, first.depth_km, row);
-    if (norm(row) > at_corner_fraction * std::min(dx_km, dy_km)) return std::nullopt;
-    // The corner's two neighbours: the one whose side runs along strike is
-    // the one that runs horizontally and parallel to the strike.
-    double a[3], b[3];
-    offset(corners[1].lon, corners[1].lat, corners[1].depth, a);
-    offset(corners[3].lon, corners[3].lat, corners[3].depth, b);
-    const double s[2] = {std::sin(radians(first.strike_deg)), std::cos(radians(first.strike_deg))};
-    const auto alignment = [&](const double v[3]) {
-        const double length = norm(v);
-        return length > 0.0 ? std::fabs(v[0] * s[0] + v[1] * s[1]) / length : 0.0;
-    };
-    const bool a_along = alignment(a) >= alignment(b);
-    std::copy(a_along ? a : b, (a_along ? a : b) + 3, g.along_);
-    std::copy(a_along ? b : a, (a_along ? b : a) + 3, g.down_);
-    if (!(norm(g.along_) > 0.0) || !(norm(g.down_) > 0.0)) return std::nullopt;
-    return g;
-}
-
-void SegmentGrid::centre(Subfault& s, long row) const {
-    const double i = static_cast<double>(row % nx_) + 0.5, j = static_cast<double>(row / nx_) + 0.5;
-    const double fi = i / static_cast<double>(nx_), fj = j / static_cast<double>(ny_);
-    const double east = fi * along_[0] + fj * down_[0];
-    const double north = fi * along_[1] + fj * down_[1];
-    s.depth_km = depth0_ + fi * along_[2] + fj * down_[2];
-    s.lat_deg = lat0_ + north / km_per_degree;
-    double lon = lon0_ + east / east_per_degree_;
-    if (lon > 180.0) lon -= 360.0;
-    if (lon <= -180.0) lon += 360.0;
-    s.lon_deg = lon;
+std::optional<GridOffsets> centre_segment(const std::vector<GridCorner>& corners, long nx, long ny, double dx_km, double dy_km,
+                                          std::span<Subfault> rows) {
+    if (corners.size() < corners_needed || rows.size() != static_cast<std::size_t>(nx * ny)) return std::nullopt;
+    const Frame frame(corners[0]);
+    const auto position = [&](const Subfault& s) { return frame.at(s.lon_deg, s.lat_deg, s.depth_km); };
+    if (position(rows[0]).norm() > at_corner_fraction * std::min(dx_km, dy_km)) return std::nullopt;
+    // The corner's two neighbours: the side along strike is the one that
+    // runs horizontally, parallel to the strike.
+    Vec a = frame.at(corners[1].lon, corners[1].lat, corners[1].depth);
+    Vec b = frame.at(corners[3].lon, corners[3].lat, corners[3].depth);
+    const Vec strike{std::sin(radians(rows[0].strike_deg)), std::cos(radians(rows[0].strike_deg)), 0.0};
+    const auto alignment = [&](const Vec& v) { return v.norm() > 0.0 ? std::fabs(v.dot(strike)) / v.norm() : 0.0; };
+    if (alignment(a) < alignment(b)) std::swap(a, b);
+    if (!(a.norm() > 0.0) || !(b.norm() > 0.0)) return std::nullopt;
+    const Vec along = a * (1.0 / a.norm()), down = b * (1.0 / b.norm());
+    const Vec first = position(rows[0]);
+    const double span_along = (position(rows[static_cast<std::size_t>(nx - 1)]) - first).dot(along);
+    const double span_down = (position(rows[static_cast<std::size_t>(nx * (ny - 1))]) - first).dot(down);
+    const GridOffsets offsets{(a.norm() - span_along) / 2.0, (b.norm() - span_down) / 2.0};
+    if (!(offsets.along_km > 0.0 && offsets.along_km < dx_km && offsets.down_km > 0.0 && offsets.down_km < dy_km)) return std::nullopt;
+    const Vec shift = along * offsets.along_km + down * offsets.down_km;
+    for (Subfault& s : rows) frame.place(position(s) + shift, s);
+    return offsets;
 }
 
 }  // namespace exp_slipv

@@ -1,10 +1,12 @@
-// A USGS .param segment's grid of subfaults, from its boundary: the corner
-// where row 1 lies, the corner next to it along strike and the one next to
-// it down dip.  Row r (from 0) is cell (r mod nx, r / nx); its centre is
-// half a cell along strike and down dip from the cell's first corner.
+// A USGS .param segment's subfaults placed at their centres.  Its rows are
+// the subfaults' first point sources, row 1 at the boundary's first corner,
+// rows running along strike, then down dip; the boundary encloses the
+// point sources.  So each centre lies a fixed offset from its row, along
+// strike and down dip: half of what the boundary's side exceeds the rows'
+// own span by, which centres the subfaults within the boundary.
 #pragma once
 
-#include <optional>
+#include <span>
 #include <vector>
 
 #include "model/subfault.hpp"
@@ -15,22 +17,15 @@ struct GridCorner {
     double lon = 0.0, lat = 0.0, depth = 0.0;
 };
 
-class SegmentGrid {
-public:
-    // Places the subfault of row r at its cell's centre.
-    void centre(Subfault& subfault, long row) const;
-
-private:
-    friend std::optional<SegmentGrid> segment_grid(const std::vector<GridCorner>& corners, long nx, long ny, double dx_km, double dy_km,
-                                                   const Subfault& first_row);
-    double lon0_ = 0.0, lat0_ = 0.0, depth0_ = 0.0, east_per_degree_ = 0.0;
-    double along_[3] = {}, down_[3] = {};  // km east, north, down: the whole segment's sides
-    long nx_ = 1, ny_ = 1;
+struct GridOffsets {
+    double along_km = 0.0, down_km = 0.0;
 };
 
-// The grid, or nothing where the boundary is missing or row 1 is not at
-// one of its corners (rows that are centres already).
-std::optional<SegmentGrid> segment_grid(const std::vector<GridCorner>& corners, long nx, long ny, double dx_km, double dy_km,
-                                        const Subfault& first_row);
+// Moves the segment's rows (nx * ny of them, in the file's order) to their
+// centres and gives the offsets; nothing, the rows untouched, where the
+// boundary has fewer than 4 corners, row 1 is not at its first corner, or
+// the offsets fall outside a subfault.
+std::optional<GridOffsets> centre_segment(const std::vector<GridCorner>& corners, long nx, long ny, double dx_km, double dy_km,
+                                          std::span<Subfault> rows);
 
 }  // namespace exp_slipv

@@ -72,8 +72,7 @@ public:
         std::int64_t segment_line = 0;
         std::size_t zero_rise = 0, zero_fall = 0;
         bool in_boundary = false;
-        std::optional<SegmentGrid> grid;
-        long row_in_segment = 0;
+        std::size_t segment_first = 0;  // its first subfault
         while (lines.next(line)) {
             const std::int64_t number = lines.line_number();
             const std::string_view text = without_leading_blanks(line);
@@ -111,8 +110,7 @@ public:
                     in_rows = true;
                     in_boundary = false;
                     rows_left = segment->nx * segment->ny;
-                    row_in_segment = 0;
-                    grid.reset();
+                    segment_first = model.subfaults.size();
                 }
                 continue;
             }
@@ -123,15 +121,8 @@ public:
                 continue;
             }
             if (rows_left == 0) throw ModelError{number, "more rows than segment " + std::to_string(segment_number) + " declares"};
-            Subfault s = read_row(text, number, *segment, segment_number, defaults, zero_rise, zero_fall);
-            if (row_in_segment == 0) {
-                grid = segment_grid(segment->corners, segment->nx, segment->ny, segment->dx_km, segment->dy_km, s);
-                record_grid(model, *segment, segment_number, grid);
-            }
-            if (grid) grid->centre(s, row_in_segment);
-            ++row_in_segment;
-            model.subfaults.push_back(std::move(s));
-            --rows_left;
+            model.subfaults.push_back(read_row(text, number, *segment, segment_number, defaults, zero_rise, zero_fall));
+            if (--rows_left == 0) centre_rows(model, *segment, segment_number, segment_first);
         }
         if (declared_segments < 0) throw ModelError{1, "no '#Total number of fault_segments' line"};
         if (rows_left > 0) throw_cut(segment_line, segment_number, rows_left);
@@ -161,12 +152,14 @@ private:
         h.corners.push_back({v[0], v[1], v[2]});
     }
 
-    static void record_grid(RuptureModel& model, const SegmentHeader& h, int segment, const std::optional<SegmentGrid>& grid) {
+    static void centre_rows(RuptureModel& model, const SegmentHeader& h, int segment, std::size_t first) {
         const std::string name = "segment " + std::to_string(segment);
-        if (grid)
+        const std::span<Subfault> rows(model.subfaults.begin() + static_cast<std::ptrdiff_t>(first), model.subfaults.end());
+        if (const std::optional<GridOffsets> offsets = centre_segment(h.corners, h.nx, h.ny, h.dx_km, h.dy_km, rows))
             model.decide(h.boundary_line, "positions",
-                         name + ": the rows are the subfaults' first point sources (row 1 at the boundary's first corner): each placed "
-                                "at its subfault's centre, from the boundary's corners and the row's place in the grid");
+                         name + ": the rows are the subfaults' first point sources (row 1 at the boundary's first corner): each moved "
+                                "to its subfault's centre, " + short_number(offsets->along_km) + " km along strike and " +
+                                short_number(offsets->down_km) + " km down dip, which centres the subfaults within the boundary");
         else
             model.decide(h.boundary_line, "positions",
                          name + ": no boundary whose first corner is row 1: the rows taken as the subfaults' centres");
