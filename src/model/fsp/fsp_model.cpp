@@ -21,6 +21,7 @@ using std::numbers::pi;
 
 constexpr double km_per_degree = pi * 6371.0 / 180.0;
 constexpr double m_per_km = 1000.0;
+constexpr double rupture_vs_fraction = 0.8;
 
 std::optional<double> given(std::optional<double> v) {
     if (!v || fsp_sentinel(*v)) return std::nullopt;
@@ -65,8 +66,9 @@ public:
         record_hypocentre();
         for (std::size_t r = 0; r < f_.rows.size(); ++r) model_.subfaults.push_back(subfault(r));
         slips_.record(model_);
-        finish_onsets();
         medium_.record(model_, columns);
+        onsets_from_hypocentre();
+        finish_onsets();
         return std::move(model_);
     }
 
@@ -120,18 +122,11 @@ private:
         return f_.rows[r][*c];
     }
 
+    // A column of zeros is "not applicable", unless it is a single
+    // subfault's onset.
     void plan_onsets() {
         for (std::size_t r = 0; r < f_.rows.size(); ++r)
             if (const auto v = cell(r, "TRUP"); v && !fsp_sentinel(*v) && (*v != 0.0 || f_.rows.size() == 1)) any_onset_ = true;
-        velocity_m_s_ = d_.rupture_velocity_m_s > 0.0 ? d_.rupture_velocity_m_s
-                        : given_above_zero(h_.av_velocity_km_s) ? *h_.av_velocity_km_s * m_per_km
-                                                                : 0.0;
-        if (any_onset_) return;
-        if (!(velocity_m_s_ > 0.0) || !hypocentre())
-            throw ModelError{columns(), "no onsets (no TRUP values): give --rupture-velocity, and the header's Loc line the hypocentre"};
-        model_.decide(d_.rupture_velocity_m_s > 0.0 ? 0 : h_.rupture_line, "onsets",
-                      "onsets: distance to the hypocentre / " + short_number(velocity_m_s_) + " m/s" +
-                          (d_.rupture_velocity_m_s > 0.0 ? " (--rupture-velocity)" : " (the header's avVr)"));
     }
 
     std::optional<Hypocentre> hypocentre() const {
@@ -209,20 +204,56 @@ private:
         sub.depth_km = depth;
     }
 
+    // The row's TRUP, else not known yet (NaN): from the hypocentre later.
     void onset(Subfault& sub, std::size_t r) const {
         const std::optional<double> trup = cell(r, "TRUP");
-        if (any_onset_ && trup && !fsp_sentinel(*trup)) {
-            sub.onset_s = *trup;
-            return;
-        }
+        sub.onset_s = any_onset_ && trup && !fsp_sentinel(*trup) ? *trup : std::nan("");
+    }
+
+    static double distance_km(const Subfault& s, const Hypocentre& h) {
+        const double north = (s.lat_deg - h.lat_deg) * km_per_degree;
+        const double east = std::remainder(s.lon_deg - h.lon_deg, 360.0) * km_per_degree * std::cos(h.lat_deg * pi / 180.0);
+        const double down = s.depth_km - h.depth_km;
+        return std::sqrt(north * north + east * east + down * down);
+    }
+
+    // Onsets the rows do not give: the distance to the hypocentre over a
+    // rupture velocity, --rupture-velocity, else the header's avVr, else
+    // 0.8 Vs at the hypocentre, as finite-fault practice commonly takes it.
+    void onsets_from_hypocentre() {
+        const auto pending = std::find_if(model_.subfaults.begin(), model_.subfaults.end(), [](const Subfault& s) { return std::isnan(s.onset_s); });
+        if (pending == model_.subfaults.end()) return;
         const std::optional<Hypocentre> hypo = hypocentre();
-        if (!(velocity_m_s_ > 0.0) || !hypo)
-            throw ModelError{sub.line, "no onset for this subfault (its TRUP is not given): give --rupture-velocity, "
-                                       "and the header's Loc line the hypocentre"};
-        const double north = (sub.lat_deg - hypo->lat_deg) * km_per_degree;
-        const double east = std::remainder(sub.lon_deg - hypo->lon_deg, 360.0) * km_per_degree * std::cos(hypo->lat_deg * pi / 180.0);
-        const double down = sub.depth_km - hypo->depth_km;
-        sub.onset_s = std::sqrt(north * north + east * east + down * down) * m_per_km / velocity_m_s_;
+        if (!hypo)
+            throw ModelError{any_onset_ ? pending->line : columns(),
+                             std::string(any_onset_ ? "no onset for this subfault (its TRUP is not given)" : "no onsets (no TRUP values)") +
+                                 ", and no hypocentre in the header's Loc line to time the rupture from"};
+        double velocity = 0.0;
+        std::int64_t line = 0;
+        std::string how;
+        if (d_.rupture_velocity_m_s > 0.0) {
+            velocity = d_.rupture_velocity_m_s;
+            how = " (--rupture-velocity)";
+        } else if (const auto avvr = given_above_zero(h_.av_velocity_km_s)) {
+            velocity = *avvr * m_per_km;
+            line = h_.rupture_line;
+            how = " (the header's avVr)";
+        } else {
+            const Subfault& nearest = *std::min_element(model_.subfaults.begin(), model_.subfaults.end(), [&](const Subfault& a, const Subfault& b) {
+                return distance_km(a, *hypo) < distance_km(b, *hypo);
+            });
+            velocity = rupture_vs_fraction * nearest.vs_m_s;
+            line = h_.rupture_line;
+            how = " (no avVr: 0.8 Vs of the subfault nearest the hypocentre, line " + std::to_string(nearest.line) + "; --rupture-velocity to choose)";
+        }
+        std::size_t count = 0;
+        for (Subfault& s : model_.subfaults)
+            if (std::isnan(s.onset_s)) {
+                s.onset_s = distance_km(s, *hypo) * m_per_km / velocity;
+                ++count;
+            }
+        model_.decide(line, "onsets", (any_onset_ ? plural(count, "subfault") + " without TRUP: " : std::string()) +
+                                          "onsets: distance to the hypocentre / " + short_number(velocity) + " m/s" + how);
     }
 
     // Negative onsets (rupture times before the origin the authors chose)
@@ -247,7 +278,14 @@ private:
         ShapeValues values;
         if (rise) values = fsp_rise_values(*pulse_.shape, *rise);
         MadeSource made = pulses_.make(pulse_.shape, values);
-        if (const Refusal* refusal = std::get_if<Refusal>(&made)) throw ModelError{sub.line, "the pulse: " + refusal->reason};
+        if (const Refusal* refusal = std::get_if<Refusal>(&made)) {
+            // The SVF's shape with no time scale from the file: the user gives it.
+            if (!rise && !pulse_.from_command_line)
+                throw ModelError{h_.svf_line, "SVF '" + h_.svf + "' is the " + std::string(pulse_.shape->name()) +
+                                                  ", and the file gives no rise time (no RISE, no avTr): give --shape=" +
+                                                  std::string(pulse_.shape->name()) + " with its options (" + refusal->reason + ")"};
+            throw ModelError{sub.line, "the pulse: " + refusal->reason};
+        }
         std::shared_ptr<const Source> one = std::get<std::shared_ptr<const Source>>(std::move(made));
         if (!w.any() || !(sub.slip_m > 0.0)) {
             sub.source = std::move(one);
@@ -280,7 +318,6 @@ private:
     std::vector<SegmentGeometry> geometry_;
     std::vector<FspWindows> windows_;
     bool any_onset_ = false;
-    double velocity_m_s_ = 0.0;
     std::map<std::tuple<const Source*, std::size_t, double>, std::shared_ptr<const Source>> delayed_;
 };
 
