@@ -357,7 +357,8 @@ TEST(PublishedModels, BadFilesAreRefusedWithTheirLine) {
          "k.fsp:4: SVF 'sinc' is no pulse this program has: give --shape"},
         {"g.fsp", "% Loc : LAT = 0 LON = 0 DEP = 5\n% Mech : STRK = 0 DIP = 90 RAKE = 0\n% Invs : Dx = 1 km Dz = 1 km\n"
                   "% SVF : kostrov\n% LAT LON Z SLIP TRUP RISE\n0 0 5 1 0 1\n", {},
-         "g.fsp:4: SVF 'kostrov' is read as the regularized Yoffe function: give its --smoothing (and --shape=yoffe)"},
+         "g.fsp:4: SVF 'kostrov' is read as the regularized Yoffe function: give --shape=yoffe with its --smoothing and a --rise (the "
+         "rows' RISE replaces it)"},
         {"h.fsp", "% Mech : STRK = 0 DIP = 90 RAKE = 0\n% Invs : Dx = 1 km Dz = 1 km\n% SVF  : triangle\n% LAT LON Z SLIP RISE\n0 0 5 1 1\n", {},
          "h.fsp:4: no onsets (no TRUP values), and no hypocentre in the header's Loc line to time the rupture from"},
         {"i.fsp", "%\n", {}, "i.fsp:1: no subfault rows"},

@@ -54,7 +54,8 @@ FspPulse choose_fsp_pulse(const FspHeader& h, const ModelDefaults& d) {
         return {find_shape("asymmetric-cosine"), false, named + ": asymmetric cosine, rise = fall = RISE/2"};
     if (has(svf, "KOSTROV")) {
         if (d.pulse.values.find("smoothing") == nullptr)
-            throw ModelError{h.svf_line, named + " is read as the regularized Yoffe function: give its --smoothing (and --shape=yoffe)"};
+            throw ModelError{h.svf_line, named + " is read as the regularized Yoffe function: give --shape=yoffe with its --smoothing "
+                                                 "and a --rise (the rows' RISE replaces it)"};
         return {find_shape("yoffe"), false, named + ": regularized Yoffe function, RISE its rise tauR"};
     }
     if (names_no_pulse(svf))
