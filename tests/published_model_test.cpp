@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/child.hpp"
+#include "support/srf_text.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -27,53 +28,10 @@ Outcome rupture(const std::string& dir, std::vector<std::string> args) {
     return testing_support::run_without_pause(dir, args, {}, 120000);
 }
 
-std::vector<std::string> tokens(const std::string& line) {
-    std::vector<std::string> out;
-    std::istringstream in(line);
-    for (std::string t; in >> t;) out.push_back(t);
-    return out;
-}
-
-struct Point {
-    std::vector<std::string> head, slip;
-};
-struct Srf {
-    std::vector<std::vector<std::string>> plane;
-    std::vector<std::vector<Point>> blocks;
-};
-
-// The SRF's PLANE lines and point lines, the samples skipped.
-Srf read_srf(const std::string& text) {
-    Srf srf;
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
-    std::size_t i = 1;
-    while (lines[i][0] == '#') ++i;
-    if (lines[i].rfind("PLANE", 0) == 0) {
-        const int n = std::stoi(tokens(lines[i++])[1]);
-        for (int k = 0; k < 2 * n; ++k) srf.plane.push_back(tokens(lines[i++]));
-    }
-    while (i < lines.size()) {
-        const int n = std::stoi(tokens(lines[i++])[1]);
-        std::vector<Point> block;
-        for (int p = 0; p < n; ++p) {
-            Point point{tokens(lines[i]), tokens(lines[i + 1])};
-            i += 2;
-            const long nt = std::stol(point.slip[2]);
-            i += static_cast<std::size_t>((nt + 5) / 6);
-            block.push_back(point);
-        }
-        srf.blocks.push_back(block);
-    }
-    return srf;
-}
-
-std::string fixed(double v, int decimals) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, v);
-    return text;
-}
+using Point = testing_support::SrfPoint;
+using testing_support::fixed;
+using testing_support::read_srf;
+using Srf = testing_support::SrfText;
 
 // SRCMOD style: top-centres ("coordinates of top-center"), X==EW, a
 // velocity structure, SVF triang, TRUP and RISE columns, a three-digit
