@@ -196,9 +196,10 @@ std::string rupture_help_text() {
         layouts += entry + std::string(layout->file_name) + " (" + std::string(layout->reader) + ")\n";
     }
     return R"(Usage: exp-slipv rupture [OPTION]... MODEL
-Turn a rupture model, a subfault table (CSV), into SRF files for solvers, and
-write the rupture's moment-rate function (Exp_MomentRate.csv) and its sampled
-and closed-form amplitude spectra (Exp_MomentRate_Amp.csv).  Every file is
+Turn a rupture model (a subfault table in CSV, a published FSP of SRCMOD or
+the USGS, or a USGS .param file) into SRF files for solvers, and write the
+rupture's moment-rate function (Exp_MomentRate.csv) and its sampled and
+closed-form amplitude spectra (Exp_MomentRate_Amp.csv).  Every file is
 written whole or not at all.
 
 The pulse of subfaults the model gives none for (default: brune, tau = 1 s);
@@ -211,7 +212,8 @@ a model's shape and shape parameters win over these:
                                 (default 3.0e10)
       --rupture-velocity=M/S    onsets from the distance to the hypocentre
                                 where a published model gives none (it wins
-                                over the model's average)
+                                over the model's average, which wins over
+                                0.8 Vs where the rupture starts)
 Output:
       --export=FORMAT[,FORMAT...]  the SRF files (default srf):
 )" + layouts + R"(      --output-dir=DIR          write the files into DIR, which must exist
