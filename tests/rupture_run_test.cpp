@@ -363,18 +363,21 @@ TEST(Rupture, TheReportNamesTheShortestPulseAndTheLargestCorrection) {
     const Outcome result = rupture(dir.path(), {"--tau=0.1", "--report", "m.csv"});
     ASSERT_EQ(result.status, 0) << result.err;
     const std::string json = read_file(dir.file("Exp_Report.json"));
-    const auto number_after = [&](const std::string& key) {
-        const std::size_t at = json.find("\"" + key + "\": ");
+    // A key's first number at or after the named section ("" for the whole file).
+    const auto number_after = [&](const std::string& key, const std::string& section = "") {
+        const std::size_t from = section.empty() ? 0 : json.find("\"" + section + "\"");
+        EXPECT_NE(from, std::string::npos) << section;
+        const std::size_t at = json.find("\"" + key + "\": ", from);
         EXPECT_NE(at, std::string::npos) << key;
         return std::stod(json.substr(at + key.size() + 4));
     };
     EXPECT_DOUBLE_EQ(number_after("moment_Nm"), 1.5e17);
     EXPECT_EQ(number_after("subfaults_with_slip"), 4);
     EXPECT_NEAR(number_after("rise_time_95_s"), 0.95 * 0.055, 1e-12);
-    EXPECT_EQ(number_after("line"), 6);  // the boxcar's row
+    EXPECT_EQ(number_after("line", "shortest_pulse"), 6);  // the boxcar's row
     L sum = 0;
     for (long k = 0; k < last_sample(rows[0]); ++k) sum += brune_v(k * dt);
-    EXPECT_NEAR(number_after("value"), static_cast<double>(std::fabs(dt * sum - 1)), 1e-12);
+    EXPECT_NEAR(number_after("value", "largest_sampling_correction"), static_cast<double>(std::fabs(dt * sum - 1)), 1e-12);
     EXPECT_NE(result.out.find(" Shortest pulse, 95 % of its slip in (s) = 0.05225 = 5.225 samples, at m.csv:6\n"),
               std::string::npos) << result.out;
 }

@@ -114,6 +114,8 @@ private:
                 continue;
             }
             if (const std::optional<double> v = number_word(word)) {
+                if (!(*v * modulus_unit_ > 0.0) || !std::isfinite(*v * modulus_unit_))
+                    throw ModelError{number, "a shear modulus of " + short_number(*v * modulus_unit_) + " Pa: not a rigidity"};
                 h_.stated_modulus_pa = *v * modulus_unit_;
                 h_.modulus_line = number;
                 modulus_left_ = 0;

@@ -246,6 +246,8 @@ private:
             line = h_.rupture_line;
             how = " (no avVr: 0.8 Vs of the subfault nearest the hypocentre, line " + std::to_string(nearest.line) + "; --rupture-velocity to choose)";
         }
+        if (!(velocity > 0.0) || !std::isfinite(velocity))
+            throw ModelError{line, "no rupture velocity to time the rupture from: give --rupture-velocity"};
         std::size_t count = 0;
         for (Subfault& s : model_.subfaults)
             if (std::isnan(s.onset_s)) {
