@@ -34,13 +34,11 @@ using L = long double;
 constexpr int timeout_ms = 120000;
 
 Outcome inspect(const std::string& dir, std::vector<std::string> args, ChildOptions options = {}) {
-    args.insert(args.begin(), "inspect");
-    return testing_support::run_without_pause(dir, args, options, timeout_ms);
+    return testing_support::run_mode("inspect", dir, std::move(args), std::move(options), timeout_ms);
 }
 
 Outcome rupture(const std::string& dir, std::vector<std::string> args) {
-    args.insert(args.begin(), "rupture");
-    return testing_support::run_without_pause(dir, args, {}, timeout_ms);
+    return testing_support::run_mode("rupture", dir, std::move(args), {}, timeout_ms);
 }
 
 double value(const std::string& field) {

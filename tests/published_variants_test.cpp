@@ -25,11 +25,10 @@ using testing_support::SrfText;
 using testing_support::TempDir;
 using testing_support::write_file;
 constexpr double pi = std::numbers::pi;
-constexpr double km_per_degree = pi * 6371.0 / 180.0;
+using testing_support::km_per_degree;
 
 Outcome rupture(const std::string& dir, std::vector<std::string> args) {
-    args.insert(args.begin(), "rupture");
-    return testing_support::run_without_pause(dir, args, {}, 120000);
+    return testing_support::run_mode("rupture", dir, std::move(args));
 }
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }

@@ -36,8 +36,7 @@ constexpr L pi = std::numbers::pi_v<L>;
 constexpr int timeout_ms = 120000;
 
 Outcome rupture(const std::string& dir, std::vector<std::string> args, ChildOptions options = {}) {
-    args.insert(args.begin(), "rupture");
-    return testing_support::run_without_pause(dir, args, options, timeout_ms);
+    return testing_support::run_mode("rupture", dir, std::move(args), std::move(options), timeout_ms);
 }
 
 // A field as a strict reader takes it: strtod over all of it.

@@ -226,6 +226,12 @@ Outcome run_without_pause(const std::string& dir, std::vector<std::string> args,
     return run_to_end(options, timeout_ms);
 }
 
+Outcome run_mode(const std::string& mode, const std::string& dir, std::vector<std::string> args,
+                 ChildOptions options, int timeout_ms) {
+    args.insert(args.begin(), mode);
+    return run_without_pause(dir, std::move(args), std::move(options), timeout_ms);
+}
+
 int first_write_to_temporary_file(const std::string& trace_path) {
     std::ifstream in(trace_path);
     const std::regex open_part(R"(openat\(.*\.part", .*\) = (\d+))"), write_call(R"(write\((\d+),)");

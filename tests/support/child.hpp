@@ -88,6 +88,11 @@ Outcome run_to_end(ChildOptions options, int timeout_ms, bool keep_input_open = 
 Outcome run_without_pause(const std::string& dir, std::vector<std::string> args, ChildOptions options = {},
                           int timeout_ms = 120000);
 
+// The same for one of the program's modes ("rupture", "inspect"): the mode's
+// word first, then the arguments.
+Outcome run_mode(const std::string& mode, const std::string& dir, std::vector<std::string> args,
+                 ChildOptions options = {}, int timeout_ms = 120000);
+
 // strace, where it is installed; empty otherwise.
 std::string strace_path();
 // In a trace of openat and write calls (strace -o), the number of the

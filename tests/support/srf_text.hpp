@@ -2,10 +2,14 @@
 // PLANE lines, and each block's points with their lines' fields and samples.
 #pragma once
 
+#include <numbers>
 #include <string>
 #include <vector>
 
 namespace testing_support {
+
+// Kilometres per degree of latitude on the sphere the SRF readers take.
+inline constexpr double km_per_degree = std::numbers::pi * 6371.0 / 180.0;
 
 std::vector<std::string> tokens(const std::string& line);
 
