@@ -344,9 +344,17 @@ TEST(Inspect, TheRuptureModesFilesAreReadAsWritten) {
         if (reader < 3) {
             EXPECT_EQ(verdicts_of(srf).at(reader), as) << file << "\n" << result.out;
         }
-        // The exchange layout's provenance is in '#' lines.
-        const std::string expected = reader < 3 ? "[]" : R"([{"count":2,"counts":"lines","finding":"comment_lines","lines":[2,3],"what":"'#' comment lines"}])";
-        EXPECT_EQ(srf.at("findings"), json::parse(expected)) << file << "\n" << result.out;
+        // The exchange layout's provenance is in '#' lines; Instaseis's
+        // samples are scaled to a unit trapezoid sum, DT sum 1 where the
+        // first and last samples are 0, on each of the 4 points with slip.
+        if (reader == 2) {
+            ASSERT_EQ(srf.at("findings").size(), 1u) << result.out;
+            EXPECT_EQ(srf.at("findings")[0].at("finding"), "normalised_samples") << result.out;
+            EXPECT_EQ(srf.at("findings")[0].at("count"), 4) << result.out;
+        } else {
+            const std::string expected = reader < 3 ? "[]" : R"([{"count":2,"counts":"lines","finding":"comment_lines","lines":[2,3],"what":"'#' comment lines"}])";
+            EXPECT_EQ(srf.at("findings"), json::parse(expected)) << file << "\n" << result.out;
+        }
         EXPECT_NEAR(srf.at("moment_Nm").get<double>(), m0, 1e-6 * m0) << file;
         EXPECT_EQ(srf.at("points").get<int>(), 5);
         EXPECT_EQ(srf.at("points_with_slip").get<int>(), 4);

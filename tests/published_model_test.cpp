@@ -266,8 +266,8 @@ TEST(PublishedModels, AUsgsParamFile) {
     const Outcome result = rupture(dir.path(), {"--export=srf", "m.param"});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_NE(result.out.find("Rupture from m.param (USGS .param)"), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find("1 subfaults with t_ris = 0: the fall alone"), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find("1 subfaults with t_fal = 0: the rise alone"), std::string::npos);
+    EXPECT_NE(result.out.find("1 subfault with t_ris = 0: the fall alone"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("1 subfault with t_fal = 0: the rise alone"), std::string::npos);
     // 1.8e24 + 6e23 dyne cm = 2.4e17 N m.
     EXPECT_NE(result.out.find(" M0 (N m) = 2.4e+17\n"), std::string::npos) << result.out;
     const Srf srf = read_srf(read_file(dir.file("Exp_Rupture.srf")));

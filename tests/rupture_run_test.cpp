@@ -269,7 +269,16 @@ TEST(Rupture, EachSrfAsItsReaderReadsIt) {
                 EXPECT_EQ(p.slip[2], "0") << "zero slip is NT1 = 0, no samples";
                 continue;
             }
-            const std::vector<L> want = expected_samples(r);
+            std::vector<L> want = expected_samples(r);
+            // Instaseis takes the samples as the moment rate's shape times
+            // their trapezoid sum: its samples have a trapezoid sum of 1.
+            const bool unit_area = srf == &instaseis;
+            if (unit_area) {
+                L sum = 0;
+                for (L v : want) sum += v;
+                const L area = 0.01L * (sum - (want.front() + want.back()) / 2);
+                for (L& v : want) v /= area;
+            }
             ASSERT_EQ(p.samples.size(), want.size()) << "point " << i;
             double sum = 0;
             for (std::size_t k = 0; k < want.size(); ++k) {
@@ -278,9 +287,48 @@ TEST(Rupture, EachSrfAsItsReaderReadsIt) {
                 sum += p.samples[k];
             }
             EXPECT_EQ(p.samples.back(), 0.0);
-            EXPECT_NEAR(0.01 * sum, std::stod(p.slip[1]), 1e-6 * slip_cm) << "DT sum = SLIP1";
+            const double trapezoid = 0.01 * (sum - (p.samples.front() + p.samples.back()) / 2);
+            if (unit_area)
+                EXPECT_NEAR(trapezoid, 1.0, 1e-6) << "a trapezoid sum of 1";
+            else
+                EXPECT_NEAR(0.01 * sum, std::stod(p.slip[1]), 1e-6 * slip_cm) << "DT sum = SLIP1";
         }
     }
+}
+
+// Instaseis takes M0 = AREA x SLIP1 x 32 GPa and the samples as the moment
+// rate's shape: normalize=False multiplies that moment by the samples'
+// trapezoid sum, normalize=True divides the samples by it.  Either way the
+// file must release the moment of SLIP1 at 32 GPa, which the run states
+// beside the model's (here mu = 3e10 Pa).
+TEST(Rupture, InstaseisReleasesTheMomentOfSlipAt32GPaEitherWay) {
+    TempDir dir;
+    write_file(dir.file("m.csv"), model_csv());
+    const Outcome result = rupture(dir.path(), {"--tau=0.1", "--export=srf-instaseis", "--report", "m.csv"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const Srf srf = read_srf(read_file(dir.file("Exp_Rupture_instaseis.srf")));
+    double unnormalised = 0, normalised = 0;
+    L model = 0;
+    for (const Row& r : rows) model += mu * area * r.slip_m;
+    for (const SrfPoint& p : all_points(srf)) {
+        const double m0 = std::stod(p.head[5]) * 1e-4 * std::stod(p.slip[1]) * 1e-2 * 3.2e10;  // cm^2, cm
+        if (p.samples.empty()) continue;
+        double sum = 0;
+        for (double v : p.samples) sum += v;
+        const double trapezoid = std::stod(p.head[7]) * (sum - (p.samples.front() + p.samples.back()) / 2);
+        unnormalised += m0 * trapezoid;
+        normalised += m0;
+    }
+    const double expected = static_cast<double>(model) * 32 / 30;
+    EXPECT_NEAR(unnormalised, expected, 1e-6 * expected);
+    EXPECT_NEAR(normalised, expected, 1e-6 * expected);
+    char line[160];
+    std::snprintf(line, sizeof line, " Instaseis takes mu = 32 GPa whatever the medium: the M0 it computes (N m) = %.7g, over the model's = %.7g\n",
+                  expected, 32.0 / 30.0);
+    EXPECT_NE(result.out.find(line), std::string::npos) << result.out;
+    const std::string json = read_file(dir.file("Exp_Report.json"));
+    EXPECT_NE(json.find("\"reader\": \"Instaseis\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"rigidity_Pa\": 32000000000.0"), std::string::npos) << json;
 }
 
 // M'(t) = sum mu A D v(t - t_i) at k dt, the moment released by then from
@@ -401,7 +449,7 @@ TEST(Rupture, TheSmallModelsBytesAreStored) {
     write_file(dir.file("m.csv"), model_csv());
     ASSERT_EQ(rupture(dir.path(), {"--tau=0.1", "--export=srf-sw4,srf-instaseis", "m.csv"}).status, 0);
     EXPECT_EQ(testing_support::sha256_hex(read_file(dir.file("Exp_Rupture_sw4.srf"))), "a091a66840adfd1cea0fe22cea9468315d3c9407754599802cb056d968963e5f");
-    EXPECT_EQ(testing_support::sha256_hex(read_file(dir.file("Exp_Rupture_instaseis.srf"))), "63d5d7c420e1fbd315edc532fc28acedd6dfa8385fb50b196a07aadaa5a2708d");
+    EXPECT_EQ(testing_support::sha256_hex(read_file(dir.file("Exp_Rupture_instaseis.srf"))), "14bd47b07090930d126be1a474e2209c85892d94aea03b3acbe455bee41cc438");
 }
 
 // A table with CRLF line ends, a byte-order mark, comments, blank lines and

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "figure_text.hpp"
+#include "report/count_text.hpp"
 
 namespace exp_slipv {
 
@@ -12,7 +13,7 @@ namespace {
 
 std::string layout_line(const SrfFacts& f) {
     std::string text = " Version " + (f.version.empty() ? std::string("1.0 (no version line)") : f.version);
-    text += f.plane ? ", PLANE of " + std::to_string(f.plane_segments) + " segments at line " + std::to_string(f.plane_line)
+    text += f.plane ? ", PLANE of " + count_text(f.plane_segments, "segment", "segments") + " at line " + std::to_string(f.plane_line)
                     : std::string(", no PLANE");
     return text + ", POINTS blocks = " + std::to_string(f.blocks);
 }

@@ -13,6 +13,12 @@ std::string at_line(const RuptureFigures& f, std::int64_t line) { return f.model
 
 }  // namespace
 
+double reader_moment(const RuptureModel& model, double rigidity_pa) {
+    double moment = 0.0;
+    for (const Subfault& s : model.subfaults) moment += s.area_m2 * s.along_m() * rigidity_pa;
+    return moment;
+}
+
 RuptureFigures rupture_figures(const RuptureModel& model, const PulsePlans& plans, const MomentFigures& moment,
                                const MomentSpectrum& spectrum) {
     RuptureFigures f;
@@ -52,6 +58,11 @@ std::vector<std::string> rupture_console_lines(const RuptureFigures& f) {
     if (f.stated_moment_nm > 0.0)
         lines.push_back(" M0 stated by the model (N m) = " + figure_text(f.stated_moment_nm) + ", computed/stated = " +
                         figure_text(f.moment.total_nm / f.stated_moment_nm));
+    for (const RuptureFigures::ReaderMoment& r : f.reader_moments)
+        lines.push_back(" " + r.reader + " takes mu = " + figure_text(r.rigidity_pa / 1e9) +
+                        " GPa whatever the medium: the M0 it computes (N m) = " + figure_text(r.moment_nm) +
+                        (f.moment.total_nm > 0.0 ? ", over the model's = " + figure_text(r.moment_nm / f.moment.total_nm)
+                                                 : std::string()));
     if (f.with_slip == 0) return lines;
     lines.push_back(" Duration (s) = " + figure_text(f.moment.end_s - f.moment.first_onset_s) + ", from " +
                     figure_text(f.moment.first_onset_s) + " to " + figure_text(f.moment.end_s));
@@ -86,6 +97,15 @@ std::string rupture_json(const RuptureFigures& f) {
     if (f.stated_moment_nm > 0.0) {
         r["stated_moment_Nm"] = f.stated_moment_nm;
         r["moment_over_stated"] = f.moment.total_nm / f.stated_moment_nm;
+    }
+    if (!f.reader_moments.empty()) {
+        ordered_json readers = ordered_json::array();
+        for (const RuptureFigures::ReaderMoment& m : f.reader_moments)
+            readers.push_back({{"reader", m.reader},
+                               {"rigidity_Pa", m.rigidity_pa},
+                               {"moment_Nm", m.moment_nm},
+                               {"over_model", f.moment.total_nm > 0.0 ? ordered_json(m.moment_nm / f.moment.total_nm) : ordered_json(nullptr)}});
+        r["reader_moments"] = readers;
     }
     r["mw"] = finite_or_null(f.moment.total_nm > 0.0 ? f.moment.mw : NAN);
     r["first_onset_s"] = f.moment.first_onset_s;

@@ -29,7 +29,18 @@ struct RuptureFigures {
     std::string model_format;
     std::string rigidity_source;
     std::vector<ModelDecision> decisions;
+    // Readers that take a modulus of their own: the moment each computes.
+    struct ReaderMoment {
+        std::string reader;
+        double rigidity_pa = 0.0;
+        double moment_nm = 0.0;
+    };
+    std::vector<ReaderMoment> reader_moments;
 };
+
+// The moment a reader with its own modulus computes from the written file:
+// the sum of AREA x SLIP1 x its modulus.
+double reader_moment(const RuptureModel& model, double rigidity_pa);
 
 RuptureFigures rupture_figures(const RuptureModel& model, const PulsePlans& plans, const MomentFigures& moment,
                                const MomentSpectrum& spectrum);

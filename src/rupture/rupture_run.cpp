@@ -9,6 +9,7 @@
 #include "file_mode_parts.hpp"
 #include "model/model_error.hpp"
 #include "program_messages.hpp"
+#include "report/count_text.hpp"
 #include "rupture/moment_rate.hpp"
 #include "moment/moment_rate_files.hpp"
 #include "rupture/pulse_plan.hpp"
@@ -62,9 +63,9 @@ void announce_model(const RuptureOptions& o, const RuptureModel& model) {
     say(" Subfaults = " + std::to_string(model.subfaults.size()) + ", with slip = " + std::to_string(with_slip) +
         ", segments = " + std::to_string(model.segments.size()));
     for (std::size_t i = 0; i < pulses.size() && i < pulses_named; ++i)
-        say(" Pulse " + describe_pulse(*pulses[i].first) + ": " + std::to_string(pulses[i].second) + " subfaults");
+        say(" Pulse " + describe_pulse(*pulses[i].first) + ": " + count_text(pulses[i].second, "subfault", "subfaults"));
     if (pulses.size() > pulses_named)
-        say(" ... and " + std::to_string(pulses.size() - pulses_named) + " other pulses");
+        say(" ... and " + count_text(pulses.size() - pulses_named, "other pulse", "other pulses"));
     for (const ModelDecision& d : model.decisions) say(" " + (d.line > 0 ? "line " + std::to_string(d.line) + ": " : std::string()) + d.text);
     say(" dt(s) = " + short_number(o.dt));
     say("");
@@ -173,7 +174,11 @@ int rupture_main(int argc, char** argv) {
     const MomentSpectrum spectrum = moment_spectrum(model, rate, o.threads);
     write_moment_spectrum_file(moment_spectrum_unit, path_of(o, moment_spectrum_file_name), spectrum);
 
-    const RuptureFigures figures = rupture_figures(model, *plans, moment_figures(model, *plans, rate), spectrum);
+    RuptureFigures figures = rupture_figures(model, *plans, moment_figures(model, *plans, rate), spectrum);
+    for (const SrfLayout* layout : o.layouts)
+        if (layout->reader_rigidity_pa > 0.0)
+            figures.reader_moments.push_back({std::string(layout->reader), layout->reader_rigidity_pa,
+                                              reader_moment(model, layout->reader_rigidity_pa)});
     for (const std::string& text : rupture_console_lines(figures)) say(text);
     if (o.report) {
         textio::open_unit_replacing(report_unit, path_of(o, report_file_name));

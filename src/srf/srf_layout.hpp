@@ -21,6 +21,14 @@ struct SrfLayout {
     // where not, the layout is refused for a model whose slip has two directions.
     bool takes_across = false;
     std::string_view across_problem;  // what its reader does with u2
+    // Its reader takes the moment from SLIP1 and the samples as the moment
+    // rate's shape, multiplied by their trapezoid sum: samples scaled to a
+    // trapezoid sum of 1 give it the moment of SLIP1 whether it normalises
+    // them or not.
+    bool unit_area_samples = false;
+    // The modulus its reader takes whatever the medium, Pa; 0 where it
+    // takes the file's (VS, DEN) or the solver's own medium.
+    double reader_rigidity_pa = 0.0;
 };
 
 bool register_srf_layout(const SrfLayout& layout);

@@ -43,6 +43,16 @@ void append_samples(std::string& out, const std::vector<double>& samples) {
     }
 }
 
+// Divides the samples by their trapezoid sum, DT (sum - (first + last) / 2).
+void scale_to_unit_area(std::vector<double>& samples, double dt) {
+    if (samples.empty()) return;
+    double sum = 0.0;
+    for (double v : samples) sum += v;
+    const double area = dt * (sum - 0.5 * (samples.front() + samples.back()));
+    if (!(area > 0.0)) return;
+    for (double& v : samples) v /= area;
+}
+
 }  // namespace
 
 std::string srf_head(const SrfContent& content, const SrfLayout& layout) {
@@ -82,6 +92,7 @@ void append_points(std::string& out, const SrfContent& content, const SrfLayout&
     for (std::size_t i = begin; i < end; ++i) {
         const Subfault& s = content.model->subfaults[i];
         content.samples(i, scratch.along, scratch.across);
+        if (layout.unit_area_samples) scale_to_unit_area(scratch.along, content.dt);
         fixed(out, s.lon_deg, degree_decimals), blank(out);
         fixed(out, s.lat_deg, degree_decimals), blank(out);
         fixed(out, s.depth_km, depth_decimals), blank(out);

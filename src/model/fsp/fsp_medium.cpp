@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "model/model_error.hpp"
+#include "report/count_text.hpp"
 #include "source/shape.hpp"
 
 namespace exp_slipv {
@@ -15,7 +16,6 @@ constexpr double kg_m3_per_g_cm3 = 1000.0;
 // Moduli of rock, Pa: a stated one outside is said to be odd, and used.
 constexpr double least_rock_modulus = 1e9, greatest_rock_modulus = 2e11;
 
-std::string count_text(std::size_t n) { return std::to_string(n) + (n == 1 ? " subfault" : " subfaults"); }
 
 }  // namespace
 
@@ -70,17 +70,17 @@ void FspMedium::record(RuptureModel& model, std::int64_t column_line) const {
     if (table_without_density_)
         model.decide(header_.structure_line, "medium", "the velocity structure gives no density (DENS 0 or missing): not used for mu");
     if (from_moment_ > 0) {
-        model.decide(column_line, "medium", "mu = SF_MOMENT / (Dx Dz SLIP), each row's own, for " + count_text(from_moment_));
+        model.decide(column_line, "medium", "mu = SF_MOMENT / (Dx Dz SLIP), each row's own, for " + count_text(from_moment_, "subfault", "subfaults"));
         source("SF_MOMENT");
     }
     if (from_table_ > 0) {
         model.decide(header_.structure_line, "medium",
-                     "mu = DENS x S-VEL^2 of the layer at the subfault's centre, for " + count_text(from_table_));
+                     "mu = DENS x S-VEL^2 of the layer at the subfault's centre, for " + count_text(from_table_, "subfault", "subfaults"));
         source("layer table");
     }
     if (from_modulus_ > 0) {
         const double mu = *header_.stated_modulus_pa;
-        std::string text = "mu = " + short_number(mu) + " Pa, the shear modulus the file states, for " + count_text(from_modulus_);
+        std::string text = "mu = " + short_number(mu) + " Pa, the shear modulus the file states, for " + count_text(from_modulus_, "subfault", "subfaults");
         if (!(mu >= least_rock_modulus && mu <= greatest_rock_modulus))
             text += " (outside the 1e9 to 2e11 Pa of rock: used as stated)";
         model.decide(header_.modulus_line, "medium", text);
@@ -88,7 +88,7 @@ void FspMedium::record(RuptureModel& model, std::int64_t column_line) const {
     }
     if (from_option_ > 0) {
         model.decide(0, "medium", "mu = " + short_number(defaults_.rigidity_pa) + " Pa (--rigidity): the file gives no medium, for " +
-                                      count_text(from_option_));
+                                      count_text(from_option_, "subfault", "subfaults"));
         source("--rigidity");
     }
     model.rigidity_source = sources;

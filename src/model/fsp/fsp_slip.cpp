@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "model/model_error.hpp"
+#include "report/count_text.hpp"
 
 namespace exp_slipv {
 
@@ -20,7 +21,6 @@ constexpr double mismatch_relative = 0.01, mismatch_m = 0.005;
 double radians(double degrees) { return degrees * (pi / 180.0); }
 double degrees(double radians) { return radians * (180.0 / pi); }
 
-std::string rows_text(std::size_t n) { return std::to_string(n) + (n == 1 ? " row" : " rows"); }
 
 }  // namespace
 
@@ -95,13 +95,13 @@ RowSlip FspSlips::windowed(const std::vector<double>& row, std::optional<double>
 
 void FspSlips::record(RuptureModel& model) const {
     if (negative_ > 0)
-        model.decide(first_negative_, "rows", rows_text(negative_) + " with negative slip: slip in the opposite sense, rake + 180 degrees");
+        model.decide(first_negative_, "rows", count_text(negative_, "row", "rows") + " with negative slip: slip in the opposite sense, rake + 180 degrees");
     if (mismatched_ > 0)
-        model.decide(first_mismatch_, "windows", rows_text(mismatched_) + " whose SLIP differs from their windows' sum: SLIP is the row's slip, "
+        model.decide(first_mismatch_, "windows", count_text(mismatched_, "row", "rows") + " whose SLIP differs from their windows' sum: SLIP is the row's slip, "
                                                                           "shared among the windows in proportion to theirs");
     if (two_directions_ > 0)
         model.decide(first_two_directions_, "windows",
-                     rows_text(two_directions_) + " with windows of different rakes: SLIP1 along the row's slip-weighted mean rake, "
+                     count_text(two_directions_, "row", "rows") + " with windows of different rakes: SLIP1 along the row's slip-weighted mean rake, "
                                                   "SLIP2 across it, each with its own samples");
 }
 

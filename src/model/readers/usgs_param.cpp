@@ -15,6 +15,7 @@
 #include "model/model_error.hpp"
 #include "model/model_reader.hpp"
 #include "model/param/segment_grid.hpp"
+#include "report/count_text.hpp"
 #include "source/shapes/asymmetric_cosine.hpp"
 
 namespace exp_slipv {
@@ -131,8 +132,8 @@ public:
                                                       " given: the file is cut short"};
         if (model.subfaults.empty()) throw ModelError{lines.line_number(), "no subfault"};
         model.decide(0, "pulse", "asymmetric cosine of each row's t_ris and t_fal");
-        if (zero_rise > 0) model.decide(0, "pulse", std::to_string(zero_rise) + " subfaults with t_ris = 0: the fall alone");
-        if (zero_fall > 0) model.decide(0, "pulse", std::to_string(zero_fall) + " subfaults with t_fal = 0: the rise alone");
+        if (zero_rise > 0) model.decide(0, "pulse", count_text(zero_rise, "subfault", "subfaults") + " with t_ris = 0: the fall alone");
+        if (zero_fall > 0) model.decide(0, "pulse", count_text(zero_fall, "subfault", "subfaults") + " with t_fal = 0: the rise alone");
         model.decide(0, "medium", "mu = mo / (area slip) where there is slip, so the SRF's moment is the model's; --rigidity where there is none");
         model.rigidity_source = "mo";
         model.decide(0, "hypocentre", "each PLANE's hypocentre is its earliest subfault");

@@ -13,7 +13,9 @@ constexpr SrfLayout layout{.name = "srf-instaseis",
                            .provenance = false,
                            .block_per_segment = false,
                            .takes_across = false,
-                           .across_problem = "Instaseis's reader turns u2 by the wrong rake"};
+                           .across_problem = "Instaseis's reader turns u2 by the wrong rake",
+                           .unit_area_samples = true,
+                           .reader_rigidity_pa = 3.2e10};
 const bool registered = register_srf_layout(layout);
 }  // namespace
 }  // namespace exp_slipv
