@@ -87,7 +87,7 @@ const std::string first_point_v1 =
 const std::string second_point_v1 =
     "-116.9950 34.0000 0.5000 90 60 1.0000e+10 0.2000 0.1000\n180 50 4 0 0 0 0\n0 250 250 0\n";
 
-json report_of(const std::string& dir) { return json::parse(read_file(dir + "/Exp_Report.json")).at("srf"); }
+json report_of(const std::string& dir) { return json::parse(read_file(dir + "/Exp_Inspect_Report.json")).at("srf"); }
 
 std::map<std::string, std::pair<std::uint64_t, std::int64_t>> findings_of(const json& srf) {
     std::map<std::string, std::pair<std::uint64_t, std::int64_t>> found;
@@ -271,7 +271,7 @@ TEST(Inspect, TheMomentRateByInterpolation) {
             }
         return total;
     };
-    const auto rows = testing_support::records(read_file(dir.file("Exp_MomentRate.csv")));
+    const auto rows = testing_support::records(read_file(dir.file("Exp_Inspect_MomentRate.csv")));
     // From 0 to one sample past the last end, 0.14 s.
     ASSERT_EQ(rows.size(), 9u);
     const L peak = 7 * factor;
@@ -296,7 +296,7 @@ TEST(Inspect, TheMomentRateByInterpolation) {
     EXPECT_NEAR(r.at("peak_time_s").get<double>(), static_cast<double>(best_t), 1e-12);
 
     // The spectrum: 16 bins of zero padding, bins 0 .. 8; no closed form.
-    const std::string amp = read_file(dir.file("Exp_MomentRate_Amp.csv"));
+    const std::string amp = read_file(dir.file("Exp_Inspect_MomentRate_Amp.csv"));
     ASSERT_EQ(amp.rfind("frequency_hz,sampled_Nm_no_closed_form\n", 0), 0u) << amp;
     const auto bins = testing_support::records(amp);
     ASSERT_EQ(bins.size(), 9u);
@@ -327,7 +327,9 @@ TEST(Inspect, TheRuptureModesFilesAreReadAsWritten) {
     }
     write_file(dir.file("m.csv"), csv);
     ASSERT_EQ(rupture(dir.path(), {"--tau=0.1", "--export=srf,srf-sw4,srf-seissol,srf-instaseis", "m.csv"}).status, 0);
-    const auto reference = testing_support::records(read_file(dir.file("Exp_MomentRate.csv")));
+    // The rupture's own outputs, which inspecting its SRFs here must keep.
+    const std::string rate_text = read_file(dir.file("Exp_MomentRate.csv")), amp_text = read_file(dir.file("Exp_MomentRate_Amp.csv"));
+    const auto reference = testing_support::records(rate_text);
     double m0 = 0.0, bound = 0.0;
     for (const auto& s : subfaults) {
         m0 += 3e10 * 1e6 * s.slip;
@@ -361,13 +363,15 @@ TEST(Inspect, TheRuptureModesFilesAreReadAsWritten) {
         // Two segments in PLANE where there is one, else one POINTS block.
         const bool plane = file == "Exp_Rupture.srf" || file == "Exp_Rupture_sw4.srf";
         EXPECT_EQ(srf.at("segments").get<int>(), plane ? 2 : 1) << file;
-        const auto rows = testing_support::records(read_file(dir.file("Exp_MomentRate.csv")));
+        const auto rows = testing_support::records(read_file(dir.file("Exp_Inspect_MomentRate.csv")));
         ASSERT_EQ(rows.size(), reference.size()) << file;
         for (std::size_t k = 0; k < rows.size(); ++k) {
             EXPECT_EQ(rows[k][0], reference[k][0]);
             EXPECT_NEAR(value(rows[k][1]), value(reference[k][1]), bound) << file << " at " << rows[k][0];
         }
     }
+    EXPECT_TRUE(read_file(dir.file("Exp_MomentRate.csv")) == rate_text);
+    EXPECT_TRUE(read_file(dir.file("Exp_MomentRate_Amp.csv")) == amp_text);
 }
 
 // Files that cannot be read as SRF: status 65, one line with the file and
@@ -452,9 +456,9 @@ TEST(Inspect, ALargeFileGivesTheSameBytesForAnyThreadCount) {
         const Outcome result = inspect(dir.path(), {"--report", "--threads=" + std::to_string(threads), "f.srf"});
         ASSERT_EQ(result.status, 0) << result.err;
         out[threads - 1] = result.out;
-        rate[threads - 1] = read_file(dir.file("Exp_MomentRate.csv"));
-        amp[threads - 1] = read_file(dir.file("Exp_MomentRate_Amp.csv"));
-        report[threads - 1] = read_file(dir.file("Exp_Report.json"));
+        rate[threads - 1] = read_file(dir.file("Exp_Inspect_MomentRate.csv"));
+        amp[threads - 1] = read_file(dir.file("Exp_Inspect_MomentRate_Amp.csv"));
+        report[threads - 1] = read_file(dir.file("Exp_Inspect_Report.json"));
     }
     for (int t = 1; t < 3; ++t) {
         EXPECT_EQ(out[t], out[0]);
@@ -513,15 +517,15 @@ TEST(Inspect, AReadOnlyEarlierFileIsNeverReplaced) {
     if (!testing_support::can_run_unprivileged(dir.path())) GTEST_SKIP() << "file modes bind no root";
     write_file(dir.file("f.srf"), v1_srf);
     ASSERT_EQ(::chmod(dir.file("f.srf").c_str(), 0644), 0);
-    write_file(dir.file("Exp_MomentRate_Amp.csv"), "an earlier spectrum");
-    ASSERT_EQ(::chmod(dir.file("Exp_MomentRate_Amp.csv").c_str(), 0444), 0);
+    write_file(dir.file("Exp_Inspect_MomentRate_Amp.csv"), "an earlier spectrum");
+    ASSERT_EQ(::chmod(dir.file("Exp_Inspect_MomentRate_Amp.csv").c_str(), 0444), 0);
     ChildOptions options;
     options.unprivileged = true;
     const Outcome result = inspect(dir.path(), {"f.srf"}, options);
     EXPECT_EQ(result.status, 2);
-    EXPECT_NE(result.err.find("can't write file\napparent state: unit 42 named Exp_MomentRate_Amp.csv"), std::string::npos)
+    EXPECT_NE(result.err.find("can't write file\napparent state: unit 42 named Exp_Inspect_MomentRate_Amp.csv"), std::string::npos)
         << result.err;
-    EXPECT_EQ(read_file(dir.file("Exp_MomentRate_Amp.csv")), "an earlier spectrum");
+    EXPECT_EQ(read_file(dir.file("Exp_Inspect_MomentRate_Amp.csv")), "an earlier spectrum");
     EXPECT_EQ(testing_support::directory_entries(dir.path()).size(), 2u) << "a file was written";
 }
 

@@ -24,6 +24,11 @@ constexpr int console = textio::output_unit;
 constexpr int moment_rate_unit = 41;
 constexpr int moment_spectrum_unit = 42;
 constexpr int status_unreadable_srf = 65;
+// Names of the inspector's own, so that inspecting a rupture's SRF in its
+// folder keeps the rupture's moment-rate files and report.
+constexpr const char* inspect_rate_file_name = "Exp_Inspect_MomentRate.csv";
+constexpr const char* inspect_spectrum_file_name = "Exp_Inspect_MomentRate_Amp.csv";
+constexpr const char* inspect_report_file_name = "Exp_Inspect_Report.json";
 
 void say(const std::string& line) { textio::write_bytes(console, line + "\n"); }
 
@@ -113,20 +118,20 @@ int inspect_main(int argc, char** argv) {
     say("");
     for (const std::string& text : inspect_console_lines(figures)) say(text);
     say("");
-    say(" Moment-rate function is stored in " + path_of(o, moment_rate_file_name));
-    say(" Its amplitude spectrum is stored in " + path_of(o, moment_spectrum_file_name));
-    if (o.report) say(" The report is stored in " + path_of(o, report_file_name));
+    say(" Moment-rate function is stored in " + path_of(o, inspect_rate_file_name));
+    say(" Its amplitude spectrum is stored in " + path_of(o, inspect_spectrum_file_name));
+    if (o.report) say(" The report is stored in " + path_of(o, inspect_report_file_name));
     say("");
 
     // Every file is known to be writable before the first one changes.
-    textio::check_replacing_output(moment_rate_unit, path_of(o, moment_rate_file_name));
-    textio::check_replacing_output(moment_spectrum_unit, path_of(o, moment_spectrum_file_name));
-    if (o.report) textio::check_replacing_output(report_unit, path_of(o, report_file_name));
+    textio::check_replacing_output(moment_rate_unit, path_of(o, inspect_rate_file_name));
+    textio::check_replacing_output(moment_spectrum_unit, path_of(o, inspect_spectrum_file_name));
+    if (o.report) textio::check_replacing_output(report_unit, path_of(o, inspect_report_file_name));
 
-    write_moment_rate_file(moment_rate_unit, path_of(o, moment_rate_file_name), rate);
-    write_moment_spectrum_file(moment_spectrum_unit, path_of(o, moment_spectrum_file_name), sampled_moment_spectrum(rate));
+    write_moment_rate_file(moment_rate_unit, path_of(o, inspect_rate_file_name), rate);
+    write_moment_spectrum_file(moment_spectrum_unit, path_of(o, inspect_spectrum_file_name), sampled_moment_spectrum(rate));
     if (o.report) {
-        textio::open_unit_replacing(report_unit, path_of(o, report_file_name));
+        textio::open_unit_replacing(report_unit, path_of(o, inspect_report_file_name));
         textio::write_bytes(report_unit, inspect_json(figures));
         textio::close_unit(report_unit);
     }
