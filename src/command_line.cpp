@@ -210,8 +210,9 @@ CommandLine parse_command_line(int argc, char** argv) {
     return line;
 }
 
-std::string usage_error_text(const std::string& error) {
-    return std::string(program_name) + ": " + error + "\nTry '" + program_name + " --help' for more information.\n";
+std::string usage_error_text(const std::string& error, std::string_view mode) {
+    const std::string help = mode.empty() ? "--help" : std::string(mode) + " --help";
+    return std::string(program_name) + ": " + error + "\nTry '" + program_name + " " + help + "' for more information.\n";
 }
 
 std::string version_text() { return std::string(program_name) + " " EXP_SLIPV_VERSION "\n"; }

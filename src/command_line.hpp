@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "parameters.hpp"
 
@@ -28,6 +29,8 @@ CommandLine parse_command_line(int argc, char** argv);
 std::string help_text();
 std::string version_text();
 // The two lines of a usage error.
-std::string usage_error_text(const std::string& error);
+// The usage error and the line naming the help of the mode ("" for the
+// single pulse, else "rupture" or "inspect").
+std::string usage_error_text(const std::string& error, std::string_view mode = "");
 
 }  // namespace exp_slipv

@@ -29,8 +29,8 @@ int print_information(const std::string& text) {
     return textio::status_fatal_report;
 }
 
-int report_usage_error(const std::string& error) {
-    (void)write_all(STDERR_FILENO, usage_error_text(error));
+int report_usage_error(const std::string& error, std::string_view mode) {
+    (void)write_all(STDERR_FILENO, usage_error_text(error, mode));
     return status_usage;
 }
 

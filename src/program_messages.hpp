@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace exp_slipv {
 
@@ -12,6 +13,6 @@ bool write_all(int fd, const std::string& text);
 // and ends with the fatal-report status.
 int print_information(const std::string& text);
 // The two lines of a usage error on standard error; the usage status.
-int report_usage_error(const std::string& error);
+int report_usage_error(const std::string& error, std::string_view mode = "");
 
 }  // namespace exp_slipv

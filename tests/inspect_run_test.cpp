@@ -495,7 +495,7 @@ TEST(Inspect, UnusableCommandLinesAndFiles) {
         write_file(dir.file("f.srf"), v1_srf);
         const Outcome result = inspect(dir.path(), args);
         EXPECT_EQ(result.status, 64) << message;
-        EXPECT_EQ(result.err, "exp-slipv: " + message + "\nTry 'exp-slipv --help' for more information.\n");
+        EXPECT_EQ(result.err, "exp-slipv: " + message + "\nTry 'exp-slipv inspect --help' for more information.\n");
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(testing_support::directory_entries(dir.path()).size(), 1u) << message;
     }

@@ -535,7 +535,7 @@ TEST(Rupture, UnusableCommandLines) {
         write_file(dir.file("m.csv"), "lon_deg,lat_deg,depth_km,strike_deg,dip_deg,rake_deg,area_m2,slip_m,onset_s\n10,45,3,120,30,90,1e6,1,0\n");
         const Outcome result = rupture(dir.path(), args);
         EXPECT_EQ(result.status, 64) << message;
-        EXPECT_EQ(result.err, "exp-slipv: " + message + "\nTry 'exp-slipv --help' for more information.\n");
+        EXPECT_EQ(result.err, "exp-slipv: " + message + "\nTry 'exp-slipv rupture --help' for more information.\n");
         EXPECT_EQ(testing_support::directory_entries(dir.path()).size(), 1u) << message;
     }
     TempDir dir;

@@ -76,7 +76,7 @@ int inspect_main(int argc, char** argv) {
     switch (line.action) {
         case InspectCommandLine::Action::help: return print_information(inspect_help_text());
         case InspectCommandLine::Action::version: return print_information(version_text());
-        case InspectCommandLine::Action::usage_error: return report_usage_error(line.error);
+        case InspectCommandLine::Action::usage_error: return report_usage_error(line.error, "inspect");
         case InspectCommandLine::Action::run: break;
     }
     const InspectOptions& o = line.options;

@@ -139,7 +139,7 @@ int rupture_main(int argc, char** argv) {
     switch (line.action) {
         case RuptureCommandLine::Action::help: return print_information(rupture_help_text());
         case RuptureCommandLine::Action::version: return print_information(version_text());
-        case RuptureCommandLine::Action::usage_error: return report_usage_error(line.error);
+        case RuptureCommandLine::Action::usage_error: return report_usage_error(line.error, "rupture");
         case RuptureCommandLine::Action::run: break;
     }
     const RuptureOptions& o = line.options;
