@@ -82,6 +82,18 @@ const std::string v1_srf =
     "180 50 4 0 0 0 0\n"
     "0 250 250 0\n";
 
+// For Instaseis: as v1_srf, the samples' trapezoid sum 1 (DT 0.1, sum 10),
+// so that either of its normalize settings gives the moment of SLIP1.
+const std::string instaseis_srf =
+    "1.0\n"
+    "POINTS 2\n"
+    "-117.0050 34.0000 0.5000 90 60 1.0000e+10 0.0000 0.1000\n"  // 3
+    "180 100 4 0 0 0 0\n"
+    "0 5 5 0\n"
+    "-116.9950 34.0000 0.5000 90 60 1.0000e+10 0.2000 0.1000\n"  // 6
+    "180 50 4 0 0 0 0\n"
+    "0 5 5 0\n";
+
 const std::string first_point_v1 =
     "-117.0050 34.0000 0.5000 90 60 1.0000e+10 0.0000 0.1000\n180 100 4 0 0 0 0\n0 500 500 0\n";
 const std::string second_point_v1 =
@@ -115,61 +127,87 @@ struct Case {
 TEST(Inspect, FindingsAndVerdicts) {
     const std::vector<Case> cases = {
         {"SW4's layout", sw4_srf, {}, {as, cannot, cannot}},
-        {"1.0 without PLANE", v1_srf, {}, {cannot, as, as}},
-        {"blanks at line ends", replaced(replaced(sw4_srf, "0 500 500 0\n", "0 500 500 0 \n"), "0 250 250 0\n", "0 250 250 0\t\n"),
+        {"1.0 without PLANE", v1_srf, {}, {cannot, as, but}},
+        {"Instaseis' layout", instaseis_srf, {{"normalised_samples", {2, 3}}}, {cannot, but, as}},
+        {"samples of trapezoid sum 1 with jumps", replaced(instaseis_srf, "0 5 5 0\n-116", "2 4 4 2\n-116"),
+         {{"samples_not_slip", {1, 3}}, {"normalised_samples", {1, 6}}, {"first_sample_not_zero", {1, 3}}, {"last_sample_not_zero", {1, 3}}},
+         {cannot, but, as}},
+        {"no POINTS", "2.0\nPLANE 1\n-117.0000 34.0000 2 1 2.00 1.00\n90 60 0.00 0.00 0.50\n", {{"no_points", {1, 2}}},
+         {cannot, cannot, cannot}},
+        {"no POINTS, no PLANE", "1.0\n", {{"no_points", {1, 1}}}, {cannot, cannot, cannot}},
+        {"blanks at sample line ends", replaced(replaced(sw4_srf, "0 500 500 0\n", "0 500 500 0 \n"), "0 250 250 0\n", "0 250 250 0\t\n"),
          {{"blank_at_line_end", {2, 8}}}, {but, cannot, cannot}},
+        {"blanks at other line ends, read whole by sscanf",
+         replaced(replaced(replaced(sw4_srf, "2.0\n", "2.0 \n"), "0.00 0.50\n", "0.00 0.50\t\n"), "180 100 4 0 0 0 0\n", "180 100 4 0 0 0 0 \n"),
+         {{"blank_at_other_line_end", {3, 1}}}, {as, cannot, cannot}},
+        {"a sample line and a point line ending in blanks", replaced(replaced(sw4_srf, "2.7\n180 50", "2.7 \n180 50"), "0 250 250 0\n", "0 250 250 0 \n"),
+         {{"blank_at_other_line_end", {1, 9}}, {"blank_at_line_end", {1, 11}}}, {but, cannot, cannot}},
         {"a long line", replaced(sw4_srf, "-117.0000 34.0000 2", "-117.0000" + std::string(1100, ' ') + "34.0000 2"),
          {{"long_line", {1, 3}}}, {but, cannot, cannot}},
         {"a line of 1023 characters", replaced(sw4_srf, "-117.0000 34.0000 2", "-117.0000" + std::string(1023 - 31, ' ') + "34.0000 2"),
          {}, {as, cannot, cannot}},
         {"all-zero samples with slip", replaced(sw4_srf, "0 500 500 0\n", "0 0 0 0\n"), {{"zero_samples_with_slip", {1, 6}}},
          {but, cannot, cannot}},
-        {"all-zero samples with slip, 1.0", replaced(v1_srf, "0 500 500 0\n", "0 0 0 0\n"), {{"zero_samples_with_slip", {1, 3}}},
-         {cannot, but, as}},
+        {"all-zero samples with slip, 1.0", replaced(instaseis_srf, "0 5 5 0\n-116", "0 0 0 0\n-116"),
+         {{"zero_samples_with_slip", {1, 3}}, {"normalised_samples", {1, 6}}}, {cannot, but, but}},
         {"all-zero samples without slip", replaced(replaced(sw4_srf, "180 100 4", "180 0 4"), "0 500 500 0\n", "0 0 0 0\n"),
          {{"zero_samples_without_slip", {1, 6}}}, {but, cannot, cannot}},
         {"slip without samples", replaced(replaced(v1_srf, "180 100 4", "180 100 0"), "0 500 500 0\n", ""),
-         {{"slip_without_samples", {1, 3}}}, {cannot, but, as}},
+         {{"slip_without_samples", {1, 3}}}, {cannot, but, but}},
         {"a leading 0", replaced(sw4_srf, "180 100 4 0", "180 100 04 0"), {{"leading_zero", {1, 7}}}, {but, cannot, cannot}},
         {"comment lines", replaced(sw4_srf, "2.0\n", "2.0\n# made by hand\n"), {{"comment_lines", {1, 2}}},
          {cannot, cannot, cannot}},
         {"a comment after the PLANE block", replaced(sw4_srf, "POINTS 2\n", "# the points\nPOINTS 2\n"), {{"comment_lines", {1, 5}}},
          {cannot, cannot, cannot}},
-        {"comment lines, 1.0", replaced(v1_srf, "1.0\n", "1.0\n  # made by hand\n"), {{"comment_lines", {1, 2}}}, {cannot, as, as}},
+        {"comment lines, 1.0", replaced(instaseis_srf, "1.0\n", "1.0\n  # made by hand\n"),
+         {{"comment_lines", {1, 2}}, {"normalised_samples", {2, 4}}}, {cannot, but, as}},
         {"two blocks", "1.0\nPOINTS 1\n" + first_point_v1 + "POINTS 1\n" + second_point_v1, {}, {cannot, as, but}},
+        {"two blocks for Instaseis", replaced(replaced(instaseis_srf, "0 5 5 0\n-116", "0 5 5 0\nPOINTS 1\n-116"), "POINTS 2", "POINTS 1"),
+         {{"normalised_samples", {2, 3}}}, {cannot, but, but}},
         {"two blocks for SW4", replaced(replaced(sw4_srf, "POINTS 2", "POINTS 1"), "0 500 500 0\n", "0 500 500 0\nPOINTS 1\n"), {},
          {but, cannot, cannot}},
         {"a block declaring more than it holds", replaced(sw4_srf, "0 500 500 0\n", "0 500 500 0\nPOINTS 1\n"),
          {{"point_count", {1, 5}}}, {cannot, cannot, cannot}},
-        {"normalised samples", replaced(v1_srf, "0 500 500 0\n", "0 5 5 0\n"), {{"normalised_samples", {1, 3}}}, {cannot, but, as}},
+        {"normalised samples", replaced(v1_srf, "0 500 500 0\n", "0 5 5 0\n"), {{"normalised_samples", {1, 3}}}, {cannot, but, but}},
         {"samples that are not the slip", replaced(v1_srf, "0 500 500 0\n", "0 400 500 0\n"), {{"samples_not_slip", {1, 3}}},
-         {cannot, but, as}},
-        {"declared 1, a second record truncated", replaced(v1_srf, "POINTS 2", "POINTS 1").substr(0, v1_srf.size() - 30),
-         {{"truncated_record", {1, 6}}}, {cannot, but, but}},
-        {"declared 1, two records", replaced(v1_srf, "POINTS 2", "POINTS 1"), {{"point_count", {1, 2}}}, {cannot, but, but}},
+         {cannot, but, but}},
+        {"declared 1, a second record truncated", replaced(instaseis_srf, "POINTS 2", "POINTS 1").substr(0, instaseis_srf.size() - 20),
+         {{"truncated_record", {1, 6}}, {"normalised_samples", {1, 3}}}, {cannot, but, but}},
+        {"declared 1, two records", replaced(instaseis_srf, "POINTS 2", "POINTS 1"),
+         {{"point_count", {1, 2}}, {"normalised_samples", {2, 3}}}, {cannot, but, but}},
         {"declared 3, two records", replaced(v1_srf, "POINTS 2", "POINTS 3"), {{"point_count", {1, 2}}},
          {cannot, cannot, cannot}},
-        {"no version line", v1_srf.substr(4), {{"no_version", {1, 1}}}, {cannot, cannot, cannot}},
-        {"u2", replaced(v1_srf, "180 100 4 0 0 0 0\n0 500 500 0\n", "180 100 4 10 4 0 0\n0 500 500 0\n0 50 50 0\n"),
-         {{"u2_used", {1, 3}}}, {cannot, as, but}},
-        {"u3", replaced(v1_srf, "180 100 4 0 0 0 0\n0 500 500 0\n", "180 100 4 0 0 10 4\n0 500 500 0\n0 50 50 0\n"),
-         {{"u3_used", {1, 3}}}, {cannot, as, cannot}},
-        {"2.0 with 8 fields", replaced(v1_srf, "1.0\n", "2.0\n"), {{"fields_not_version", {2, 3}}}, {cannot, cannot, as}},
+        {"no version line", instaseis_srf.substr(4), {{"no_version", {1, 1}}, {"normalised_samples", {2, 2}}},
+         {cannot, cannot, as}},
+        {"u2", replaced(instaseis_srf, "180 100 4 0 0 0 0\n0 5 5 0\n", "180 100 4 10 4 0 0\n0 5 5 0\n0 50 50 0\n"),
+         {{"u2_used", {1, 3}}, {"normalised_samples", {2, 3}}}, {cannot, but, but}},
+        {"u3", replaced(instaseis_srf, "180 100 4 0 0 0 0\n0 5 5 0\n", "180 100 4 0 0 10 4\n0 5 5 0\n0 50 50 0\n"),
+         {{"u3_used", {1, 3}}, {"normalised_samples", {2, 3}}}, {cannot, but, cannot}},
+        {"2.0 with 8 fields", replaced(instaseis_srf, "1.0\n", "2.0\n"), {{"fields_not_version", {2, 3}}, {"normalised_samples", {2, 3}}},
+         {cannot, cannot, as}},
         {"1.0 with 10 fields", replaced(sw4_srf, "2.0\n", "1.0\n"), {{"fields_not_version", {2, 6}}}, {as, cannot, cannot}},
         {"several DT", replaced(replaced(v1_srf, "0.2000 0.1000\n", "0.2000 0.0500\n"), "0 250 250 0\n", "0 500 500 0\n"),
-         {{"several_dt", {1, 6}}}, {cannot, as, as}},
+         {{"several_dt", {1, 6}}}, {cannot, as, but}},
         {"a first sample not 0", replaced(v1_srf, "0 500 500 0\n", "100 400 500 0\n"), {{"first_sample_not_zero", {1, 3}}},
-         {cannot, as, as}},
+         {cannot, as, but}},
         {"negative rates, a last sample not 0", replaced(v1_srf, "0 500 500 0\n", "0 600 500 -100\n"),
-         {{"negative_rates", {1, 3}}, {"last_sample_not_zero", {1, 3}}}, {cannot, as, as}},
+         {{"negative_rates", {1, 3}}, {"last_sample_not_zero", {1, 3}}}, {cannot, as, but}},
         {"no VS and DEN", replaced(sw4_srf, "0.1000 300000 2.7\n180 100", "0.1000 0 0\n180 100"), {{"rigidity_assumed", {1, 6}}},
          {as, cannot, cannot}},
-        {"version 3.0", replaced(v1_srf, "1.0\n", "3.0\n"), {{"other_version", {1, 1}}}, {cannot, as, as}},
+        {"no VS and DEN, SeisSol's layout", replaced(replaced(sw4_srf, "0.1000 300000 2.7\n180 100", "0.1000 0 0\n180 100"),
+                                                     "PLANE 1\n-117.0000 34.0000 2 1 2.00 1.00\n90 60 0.00 0.00 0.50\n", ""),
+         {{"rigidity_assumed", {1, 3}}}, {cannot, but, cannot}},
+        {"USGS's marks: AREA in km^2, VS = DEN = -1",
+         replaced(replaced(replaced(sw4_srf, "1.0000e+10 0.0000 0.1000 300000 2.7", "1.0 0.0000 0.1000 -1 -1"),
+                                    "1.0000e+10 0.2000 0.1000 300000 2.7", "1.0 0.2000 0.1000 -1 -1"),
+                           "PLANE 1\n-117.0000 34.0000 2 1 2.00 1.00\n90 60 0.00 0.00 0.50\n", ""),
+         {{"usgs_medium", {2, 3}}, {"area_in_km2", {2, 3}}}, {cannot, but, cannot}},
+        {"version 3.0", replaced(v1_srf, "1.0\n", "3.0\n"), {{"other_version", {1, 1}}}, {cannot, as, but}},
         // What a careful reader takes: samples over lines, tabs, E
         // exponents, CRLF, blanks at line starts.
         {"lenient text", replaced(replaced(v1_srf, "0 500 500 0\n", "0\t5.0E+02\r\n  500\r\n0\r\n"), "180 50 4 0 0 0 0\n0 250 250 0\n",
                                   "180 50\n4 0 0 0 0 0 2.5e2 250 0\n"),
-         {}, {cannot, as, as}},
+         {}, {cannot, as, but}},
     };
     for (const Case& c : cases) {
         TempDir dir;

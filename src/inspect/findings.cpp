@@ -6,6 +6,7 @@ namespace {
 
 // In the order of the enumeration.
 constexpr std::array<FindingText, finding_kinds> texts{{
+    {"no_points", "no POINTS line: the file holds no point source", ""},
     {"no_version", "no version line: read as 1.0", ""},
     {"other_version", "a version other than 1.0 and 2.0", ""},
     {"comment_lines", "'#' comment lines", "lines"},
@@ -23,10 +24,13 @@ constexpr std::array<FindingText, finding_kinds> texts{{
     {"u2_used", "u2 slip (along RAKE + 90 degrees)", "points"},
     {"u3_used", "u3 slip (opening, normal to the fault): no shear moment", "points"},
     {"several_dt", "DT differs between points", "points"},
-    {"blank_at_line_end", "lines ending in a blank or tab", "lines"},
+    {"blank_at_line_end", "sample lines ending in a blank or tab", "lines"},
+    {"blank_at_other_line_end", "version, PLANE, POINTS or point lines ending in a blank or tab: read whole, harmless", "lines"},
     {"long_line", "lines of 1024 characters or more", "lines"},
     {"leading_zero", "integers with a leading 0", "lines"},
     {"rigidity_assumed", "VS or DEN not positive: the rigidity option's value taken", "points"},
+    {"usgs_medium", "VS = DEN = -1, as USGS writes them: no medium given, the rigidity option's value taken", "points"},
+    {"area_in_km2", "AREA of at most 1e4 cm^2 (1 m^2): km^2, as USGS writes it, where cm^2 is meant", "points"},
 }};
 
 }  // namespace

@@ -10,6 +10,7 @@
 namespace exp_slipv {
 
 enum class Finding {
+    no_points,
     no_version,
     other_version,
     comment_lines,
@@ -28,11 +29,14 @@ enum class Finding {
     u3_used,
     several_dt,
     blank_at_line_end,
+    blank_at_other_line_end,
     long_line,
     leading_zero,
     rigidity_assumed,
+    usgs_medium,
+    area_in_km2,
 };
-inline constexpr std::size_t finding_kinds = static_cast<std::size_t>(Finding::rigidity_assumed) + 1;
+inline constexpr std::size_t finding_kinds = static_cast<std::size_t>(Finding::area_in_km2) + 1;
 
 struct FindingText {
     const char* key;   // in the report file
@@ -52,6 +56,8 @@ public:
     static constexpr std::size_t lines_kept = 5;
 
     void add(Finding finding, std::int64_t line, const std::string& detail = {});
+    // The word on the first, once the whole file tells it.
+    void describe(Finding finding, std::string detail) { records_[static_cast<std::size_t>(finding)].detail = std::move(detail); }
     bool has(Finding finding) const { return at(finding).count > 0; }
     const FindingRecord& at(Finding finding) const { return records_[static_cast<std::size_t>(finding)]; }
     bool empty() const;

@@ -59,7 +59,7 @@ public:
     void point(const SrfPoint& p) override { inner_.point(p); }
     void truncated(std::int64_t l) override { inner_.truncated(l); }
     void comment_line(std::int64_t l) override { inner_.comment_line(l); }
-    void blank_at_line_end(std::int64_t l) override { inner_.blank_at_line_end(l); }
+    void blank_at_line_end(std::int64_t l, bool s) override { inner_.blank_at_line_end(l, s); }
     void long_line(std::int64_t l, std::uint64_t c) override { inner_.long_line(l, c); }
     void leading_zero(std::int64_t l, const std::string& f) override { inner_.leading_zero(l, f); }
     void progress(std::uint64_t bytes) override { progress_.update(bytes); }
@@ -102,6 +102,7 @@ int inspect_main(int argc, char** argv) {
         fail_reading(failure);
     }
 
+    inspection.finish();
     InspectFigures figures;
     figures.file = o.srf_path;
     figures.rigidity_pa = o.rigidity_pa;

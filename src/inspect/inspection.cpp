@@ -13,7 +13,10 @@ namespace {
 constexpr double pa_per_cgs_rigidity = 0.1;  // dyne/cm^2 to Pa
 constexpr double m2_per_cm2 = 1e-4;
 constexpr double m_per_cm = 1e-2;
-
+constexpr double cm2_per_km2 = 1e10;
+// A subfault of at most 1 m^2 is no subfault: its AREA is in km^2.
+constexpr double largest_km2_area_cm2 = 1e4;
+constexpr double usgs_no_medium = -1.0;  // VS and DEN of USGS's own SRF
 
 }  // namespace
 
@@ -55,7 +58,9 @@ void Inspection::truncated(std::int64_t line) {
     truncated_in_block_ = true;
 }
 void Inspection::comment_line(std::int64_t line) { facts_.findings.add(Finding::comment_lines, line); }
-void Inspection::blank_at_line_end(std::int64_t line) { facts_.findings.add(Finding::blank_at_line_end, line); }
+void Inspection::blank_at_line_end(std::int64_t line, bool sample_line) {
+    facts_.findings.add(sample_line ? Finding::blank_at_line_end : Finding::blank_at_other_line_end, line);
+}
 void Inspection::long_line(std::int64_t line, std::uint64_t characters) {
     facts_.findings.add(Finding::long_line, line, std::to_string(characters) + " characters");
 }
@@ -73,6 +78,18 @@ void Inspection::point(const SrfPoint& p) {
                             std::to_string(p.fields) + " fields in a version " + (version_2 ? "2.0" : "1.0") + " file");
     check_samples(p);
     add_moment(p);
+}
+
+// Instaseis takes the u1 samples as the moment-rate shape as they are:
+// its default multiplies the point's moment by their trapezoid sum.
+void Inspection::check_trapezoid(const SrfPoint& p, double sum) {
+    const std::vector<double>& s = p.samples[0];
+    const double trapezoid = p.dt_s * (sum - 0.5 * (s.front() + s.back()));
+    if (std::fabs(trapezoid - 1.0) <= sum_tolerance) return;
+    if (facts_.trapezoid_not_one++ == 0) {
+        facts_.trapezoid_line = p.line;
+        facts_.trapezoid_sum = trapezoid;
+    }
 }
 
 // Each finding counts a point once, whichever of its components shows it.
@@ -111,6 +128,7 @@ void Inspection::check_samples(const SrfPoint& p) {
             note(Finding::normalised_samples, u + "DT sum " + figure_text(area) + ", SLIP " + figure_text(slip));
         else if (std::fabs(area - slip) > sum_tolerance * std::max(std::fabs(slip), std::fabs(area)))
             note(Finding::samples_not_slip, u + "DT sum " + figure_text(area) + ", SLIP " + figure_text(slip));
+        if (c == 0 && slip != 0.0) check_trapezoid(p, sum);
         if (s.front() != 0.0) note(Finding::first_sample_not_zero, u + "first " + figure_text(s.front()));
         if (s.back() != 0.0) note(Finding::last_sample_not_zero, u + "last " + figure_text(s.back()));
         if (negative) note(Finding::negative_rates);
@@ -128,20 +146,41 @@ void Inspection::check_samples(const SrfPoint& p) {
         if (seen[i]) facts_.findings.add(static_cast<Finding>(i), p.line, detail[i]);
 }
 
+void Inspection::finish() {
+    if (facts_.blocks == 0) facts_.findings.add(Finding::no_points, facts_.plane ? facts_.plane_line : 1);
+    if (facts_.findings.has(Finding::area_in_km2))
+        facts_.findings.describe(Finding::area_in_km2, "a reader takes M0 = " + figure_text(km2_moment_nm_) +
+                                                           " N m from them; in km^2, " +
+                                                           figure_text(km2_moment_nm_ * cm2_per_km2) + " N m");
+    if (facts_.findings.has(Finding::usgs_medium))
+        facts_.findings.describe(Finding::usgs_medium, "a reader that takes mu = VS^2 DEN from them takes M0 = " +
+                                                           figure_text(usgs_medium_read_nm_) + " N m");
+}
+
+// VS^2 DEN where a point gives them, else the option's; USGS's marks named.
+double Inspection::rigidity_of(const SrfPoint& p) {
+    if (p.fields != 10) return rigidity_pa_;
+    if (p.vs_cm_s > 0.0 && p.den_g_cm3 > 0.0) return p.vs_cm_s * p.vs_cm_s * p.den_g_cm3 * pa_per_cgs_rigidity;
+    const bool usgs = p.vs_cm_s == usgs_no_medium && p.den_g_cm3 == usgs_no_medium;
+    facts_.findings.add(usgs ? Finding::usgs_medium : Finding::rigidity_assumed, p.line);
+    return rigidity_pa_;
+}
+
 // mu AREA |(SLIP1, SLIP2)|; u3 opens the fault and adds no shear moment.
 // The rates are each component's samples scaled to DT sum = SLIP, as the
 // readers that take the slip from SLIP use them, then joined as a vector.
 void Inspection::add_moment(const SrfPoint& p) {
-    double mu = rigidity_pa_;
-    if (p.fields == 10) {
-        if (p.vs_cm_s > 0.0 && p.den_g_cm3 > 0.0)
-            mu = p.vs_cm_s * p.vs_cm_s * p.den_g_cm3 * pa_per_cgs_rigidity;
-        else
-            facts_.findings.add(Finding::rigidity_assumed, p.line);
-    }
+    const double mu = rigidity_of(p);
     const double slip = std::hypot(p.slip_cm[0], p.slip_cm[1]);
     const double area_factor = mu * p.area_cm2 * m2_per_cm2 * m_per_cm;  // N m per cm of slip
     moment_.total_nm += area_factor * slip;
+    if (p.area_cm2 > 0.0 && p.area_cm2 <= largest_km2_area_cm2) {
+        facts_.findings.add(Finding::area_in_km2, p.line, {});
+        km2_moment_nm_ += area_factor * slip;
+    }
+    if (p.fields == 10 && p.vs_cm_s == usgs_no_medium && p.den_g_cm3 == usgs_no_medium)
+        usgs_medium_read_nm_ += p.vs_cm_s * p.vs_cm_s * p.den_g_cm3 * pa_per_cgs_rigidity * p.area_cm2 * m2_per_cm2 *
+                                m_per_cm * slip;
     if (slip > 0.0) {
         ++facts_.points_with_slip;
         const std::size_t n = std::max(p.samples[0].size(), p.samples[1].size());

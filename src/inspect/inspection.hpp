@@ -27,6 +27,11 @@ struct SrfFacts {
     // Blocks that end before their declared count (a reader runs on into
     // the next block or the end), and points beyond a declared count.
     std::uint64_t short_blocks = 0, points_beyond_declared = 0;
+    // Points with slip whose u1 samples' trapezoid sum is not 1 (to
+    // sum_tolerance): the factor Instaseis' default puts on their moment.
+    std::uint64_t trapezoid_not_one = 0;
+    std::int64_t trapezoid_line = 0;
+    double trapezoid_sum = 0.0;  // of the first
     Findings findings;
 };
 
@@ -41,6 +46,8 @@ public:
     // rate's step, 0 for the first point's DT.
     Inspection(double rigidity_pa, double dt) : rigidity_pa_(rigidity_pa), rate_(dt) {}
 
+    // What only the whole file tells; once, after the reading.
+    void finish();
     const SrfFacts& facts() const { return facts_; }
     const SrfMoment& moment() const { return moment_; }
     MomentRate moment_rate() && { return std::move(rate_).finish(); }
@@ -52,13 +59,15 @@ public:
     void point(const SrfPoint& point) override;
     void truncated(std::int64_t line) override;
     void comment_line(std::int64_t line) override;
-    void blank_at_line_end(std::int64_t line) override;
+    void blank_at_line_end(std::int64_t line, bool sample_line) override;
     void long_line(std::int64_t line, std::uint64_t characters) override;
     void leading_zero(std::int64_t line, const std::string& field) override;
 
 private:
     void check_samples(const SrfPoint& p);
+    void check_trapezoid(const SrfPoint& p, double sum);
     void add_moment(const SrfPoint& p);
+    double rigidity_of(const SrfPoint& p);
 
     double rigidity_pa_;
     SrfFacts facts_;
@@ -70,6 +79,10 @@ private:
     std::int64_t first_dt_line_ = 0;
     std::array<double, 3> sums_{};  // of each component's samples
     std::vector<double> combined_;  // u1 and u2 scaled and joined
+    // The moments of the points USGS marks, as written, and of those with
+    // VS = DEN = -1 as a reader that takes mu = VS^2 DEN computes it.
+    double km2_moment_nm_ = 0.0;
+    double usgs_medium_read_nm_ = 0.0;
 };
 
 }  // namespace exp_slipv

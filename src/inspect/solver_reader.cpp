@@ -46,15 +46,21 @@ std::string where(const SrfFacts& facts, Finding finding) {
     return text + ")";
 }
 
-void judge_shared_rules(const SrfFacts& facts, Verdict& verdict) {
+void judge_version_line(const SrfFacts& facts, Verdict& verdict) {
     if (facts.findings.has(Finding::no_version))
-        verdict.cannot("no version line: the first line is taken for the version");
+        verdict.cannot("no version line: it takes the first line for the version");
+}
+
+void judge_shared_rules(const SrfFacts& facts, Verdict& verdict) {
     if (facts.short_blocks > 0)
         verdict.cannot("a block declares more points than it holds: the reader runs on into what follows (" +
                        count_of(facts.short_blocks, "blocks") + ")");
     if (facts.points_beyond_declared > 0)
         verdict.but("the points beyond the declared counts are not read (" +
                     count_of(facts.points_beyond_declared, "points") + ")");
+    if (facts.findings.has(Finding::area_in_km2))
+        verdict.but("it reads AREA in cm^2: where it is in km^2 the moment is 1e10 times too small " +
+                    where(facts, Finding::area_in_km2));
 }
 
 }  // namespace exp_slipv

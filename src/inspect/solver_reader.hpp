@@ -39,11 +39,13 @@ struct SolverReader {
 bool register_solver_reader(const SolverReader& reader);
 std::vector<const SolverReader*> solver_readers();  // in the order of their ranks
 
-// Rules every reader shares: it takes the first line for the version, and
-// reads as many points as a block declares (into the next block or past
-// the end of the file where the block holds fewer; the ones beyond, not
-// at all).
+// Rules every reader shares: it reads as many points as a block declares
+// (into the next block or past the end of the file where the block holds
+// fewer; the ones beyond, not at all), and AREA in cm^2.
 void judge_shared_rules(const SrfFacts& facts, Verdict& verdict);
+// A reader that takes the first line for the version cannot read a file
+// without one.
+void judge_version_line(const SrfFacts& facts, Verdict& verdict);
 // "3 points", "1 point"; with the finding's count and first line:
 // "(3 points, the first at line 12)".
 std::string count_of(std::uint64_t count, std::string_view unit);

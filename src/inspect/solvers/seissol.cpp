@@ -1,7 +1,8 @@
 // SeisSol's converter rconv (SRF to NRF): a file with a PLANE block gives
 // no source at all; a point's first line has exactly 8 fields (1.0) or 10
 // (2.0); comments and every POINTS block are read; the slip is the
-// samples' integral, SLIP1 unread.
+// samples' integral, SLIP1 unread; mu = VS^2 DEN as the file gives them;
+// the version on the first line.
 #include "inspect/solver_reader.hpp"
 
 namespace exp_slipv {
@@ -9,7 +10,9 @@ namespace {
 
 Verdict judge(const SrfFacts& f) {
     Verdict v;
+    judge_version_line(f, v);
     judge_shared_rules(f, v);
+    if (f.blocks == 0) v.cannot("no POINTS line: it reads no source");
     if (f.plane) v.cannot("a PLANE block (line " + std::to_string(f.plane_line) + ") makes it read no source at all");
     if (f.findings.has(Finding::fields_not_version))
         v.cannot("it needs exactly 8 fields on a point's first line for 1.0 and 10 for 2.0 " +
@@ -25,6 +28,12 @@ Verdict judge(const SrfFacts& f) {
     if (f.findings.has(Finding::slip_without_samples))
         v.but("it takes the slip from the samples: points with SLIP and NT = 0 lose their slip " +
               where(f, Finding::slip_without_samples));
+    if (f.findings.has(Finding::usgs_medium))
+        v.but("it takes mu = VS^2 DEN from each point: VS = DEN = -1 give a negative mu of 0.1 Pa " +
+              where(f, Finding::usgs_medium));
+    if (f.findings.has(Finding::rigidity_assumed))
+        v.but("it takes mu = VS^2 DEN from each point: where they are not positive, no moment or a negative one " +
+              where(f, Finding::rigidity_assumed));
     return v;
 }
 

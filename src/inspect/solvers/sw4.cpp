@@ -1,7 +1,8 @@
-// SW4's rupture command: PLANE required on the second line, no comment
-// lines, the first POINTS block only; fields split on blanks and tabs in
-// lines read 1024 characters at a time; all-zero samples rescaled to unit
-// area give NaN; integers read as C reads them, a leading 0 meaning octal.
+// SW4's rupture command: the version on the first line, PLANE required on
+// the second, no comment lines, the first POINTS block only; the header and
+// point lines read by sscanf, sample lines split on blanks and tabs in
+// pieces of 1024 characters; all-zero samples rescaled to unit area give
+// NaN; integers read as C reads them, a leading 0 meaning octal.
 #include "inspect/solver_reader.hpp"
 
 namespace exp_slipv {
@@ -11,7 +12,9 @@ constexpr std::int64_t plane_line = 2;
 
 Verdict judge(const SrfFacts& f) {
     Verdict v;
+    judge_version_line(f, v);
     judge_shared_rules(f, v);
+    if (f.blocks == 0) v.cannot("no POINTS line: it reads no point source");
     if (!f.plane)
         v.cannot("it needs a PLANE block on line 2; the file has none");
     else if (f.plane_line != plane_line)
@@ -21,7 +24,7 @@ Verdict judge(const SrfFacts& f) {
         v.but("it reads the first POINTS block only: " + count_of(f.points - f.points_first_block, "points") + " of " +
               std::to_string(f.points) + " in " + count_of(f.blocks - 1, "later blocks") + " are lost");
     if (f.findings.has(Finding::blank_at_line_end))
-        v.but("a blank or tab at a line's end is read as one more field: the samples after it shift " +
+        v.but("a blank or tab at a sample line's end is read as one more sample: the samples after it shift " +
               where(f, Finding::blank_at_line_end));
     if (f.findings.has(Finding::long_line))
         v.but("it cuts lines at 1024 characters: samples are lost and the rest shift " + where(f, Finding::long_line));

@@ -80,7 +80,8 @@ public:
         return true;
     }
     // Up to n numbers into out; fewer only at the end of the file.
-    std::size_t numbers(double* out, std::size_t n) {
+    // samples: they are slip rates, and their lines are sample lines.
+    std::size_t numbers(double* out, std::size_t n, bool samples = false) {
         std::size_t got = 0;
         while (got < n && ready()) {
             const TextPiece& piece = chunk_->pieces[piece_];
@@ -97,6 +98,7 @@ public:
             }
             next_ += static_cast<std::uint32_t>(take);
             got += take;
+            line_has_samples_ |= samples && take > 0;
         }
         return got;
     }
@@ -145,8 +147,10 @@ private:
     }
     void end_line() {
         if (line_length_ >= long_line_characters) visitor_.long_line(line_, line_length_);
-        if (line_length_ > 0 && (last_char_ == ' ' || last_char_ == '\t')) visitor_.blank_at_line_end(line_);
+        if (line_length_ > 0 && (last_char_ == ' ' || last_char_ == '\t'))
+            visitor_.blank_at_line_end(line_, line_has_samples_);
         ++line_;
+        line_has_samples_ = false;
         line_length_ = 0;
         last_char_ = '\n';
         in_comment_ = false;
@@ -164,6 +168,7 @@ private:
     std::uint64_t line_length_ = 0;
     char last_char_ = '\n';
     bool in_comment_ = false;
+    bool line_has_samples_ = false;
 };
 
 class SrfGrammar {
@@ -270,7 +275,7 @@ private:
         for (std::size_t c = 0; c < 3; ++c) {
             std::vector<double>& samples = p.samples[c];
             samples.resize(static_cast<std::size_t>(nt[c]));
-            if (in_.numbers(samples.data(), samples.size()) < samples.size()) return truncated();
+            if (in_.numbers(samples.data(), samples.size(), true) < samples.size()) return truncated();
         }
         visitor_.point(p);
         return true;

@@ -46,7 +46,8 @@ public:
     // The file ends inside the point record that begins at `line`.
     virtual void truncated(std::int64_t line) = 0;
     virtual void comment_line(std::int64_t line) = 0;
-    virtual void blank_at_line_end(std::int64_t line) = 0;
+    // A blank or tab ends the line; sample_line: the line holds samples.
+    virtual void blank_at_line_end(std::int64_t line, bool sample_line) = 0;
     virtual void long_line(std::int64_t line, std::uint64_t characters) = 0;
     virtual void leading_zero(std::int64_t line, const std::string& field) = 0;
     // Bytes read so far, now and then.
