@@ -17,12 +17,18 @@ void refuse_file(const std::string& path, const ModelError& error, int status) {
     std::string where = path;
     if (error.line > 0) where += ":" + std::to_string(error.line);
     textio::write_bytes(textio::error_unit, std::string(program_name) + ": " + where + ": " + error.what + "\n");
-    textio::stop(status);
+    textio::abandon(status);
 }
 
 void fail_reading(const ModelReadFailure& failure) {
     textio::write_bytes(textio::error_unit, std::string(program_name) + ": " + failure.what + "\n");
-    textio::stop(textio::status_fatal_report);
+    textio::abandon(textio::status_fatal_report);
+}
+
+void fail_out_of_memory() {
+    textio::write_bytes(textio::error_unit,
+                        std::string(program_name) + ": out of memory: the run needs more than the machine gives it; no file was changed\n");
+    textio::abandon(textio::status_fatal_report);
 }
 
 }  // namespace exp_slipv

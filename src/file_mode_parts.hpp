@@ -13,10 +13,13 @@ namespace exp_slipv {
 // The file in dir, or in the current directory for an empty dir.
 std::string output_path(const std::string& dir, std::string_view file);
 
-// "exp-slipv: FILE:LINE: what" on standard error, before anything is
-// written, and the run ends with `status`.
+// "exp-slipv: FILE:LINE: what" on standard error, and the run ends with
+// `status`, every file it was replacing left as it was.
 [[noreturn]] void refuse_file(const std::string& path, const ModelError& error, int status);
 // "exp-slipv: what" and the fatal-report status.
 [[noreturn]] void fail_reading(const ModelReadFailure& failure);
+// Memory that ran out, anywhere in the run: one line and the fatal-report
+// status; every file being replaced stays as it was.
+[[noreturn]] void fail_out_of_memory();
 
 }  // namespace exp_slipv

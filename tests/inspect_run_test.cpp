@@ -414,6 +414,13 @@ TEST(Inspect, TheRuptureModesFilesAreReadAsWritten) {
 
 // Files that cannot be read as SRF: status 65, one line with the file and
 // the line, nothing written.
+// The files an earlier inspection left, each of its own bytes.
+const std::vector<std::pair<std::string, std::string>> earlier_inspect_files = {
+    {"Exp_Inspect_MomentRate.csv", "an earlier moment rate\n"},
+    {"Exp_Inspect_MomentRate_Amp.csv", "an earlier spectrum\n"},
+    {"Exp_Inspect_Report.json", "an earlier report\n"},
+};
+
 TEST(Inspect, UnreadableFilesAreRefusedWithTheirLine) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"", "f.srf: no SRF here: the file holds no fields"},
@@ -433,16 +440,44 @@ TEST(Inspect, UnreadableFilesAreRefusedWithTheirLine) {
         {replaced(v1_srf, "1.0000e+10 0.2000", "1.0000e+10 1e300"),
          "f.srf:6: the moment rate would need more than 16777216 samples of dt = 0.100000 s to reach this point"},
         {"1.0\nPOINTS 1\n" + std::string(3 << 20, '7'), "f.srf:3: a field longer than 1048576 bytes"},
+        // Figures no fault has: refused before they become inf or nan.
+        {replaced(v1_srf, "1.0000e+10 0.2000", "1e300 0.2000"),
+         "f.srf:6: its moment (mu 3e+10 Pa x AREA 1e+300 cm^2 x SLIP 50 cm) is more than 1e+30 N m, Mw 13.9"},
+        {replaced(replaced(v1_srf, "1.0000e+10 0.0000", "3e23 0.0000"), "1.0000e+10 0.2000", "3e23 0.2000"),
+         "f.srf:6: the file's moment, summed up to here, is more than 1e+30 N m, Mw 13.9"},
+        {replaced(v1_srf, "0 250 250 0", "0 1e308 1e308 0"), "f.srf:6: the sum of its u1 samples is beyond a double"},
     };
     for (const auto& [text, message] : cases) {
         TempDir dir;
         write_file(dir.file("f.srf"), text);
-        const Outcome result = inspect(dir.path(), {"f.srf"});
+        for (const auto& [name, bytes] : earlier_inspect_files) write_file(dir.file(name), bytes);
+        const Outcome result = inspect(dir.path(), {"--report", "f.srf"});
         EXPECT_EQ(result.status, 65) << message;
         EXPECT_EQ(result.err, "exp-slipv: " + message + "\n");
         EXPECT_EQ(result.out, "");
-        EXPECT_EQ(testing_support::directory_entries(dir.path()).size(), 1u) << message << ": a file was written";
+        for (const auto& [name, bytes] : earlier_inspect_files) EXPECT_EQ(read_file(dir.file(name)), bytes) << message;
+        EXPECT_EQ(testing_support::directory_entries(dir.path()).size(), 4u) << message << ": a file was written";
     }
+}
+
+// The files are replaced together: a full disk at the last file's flush
+// to the disk leaves every earlier file as it was.
+TEST(Inspect, TheFilesAreReplacedAllTogetherOrNotAtAll) {
+    if (testing_support::strace_path().empty()) GTEST_SKIP() << "strace is not installed";
+    TempDir dir;
+    write_file(dir.file("f.srf"), v1_srf);
+    for (const auto& [name, bytes] : earlier_inspect_files) write_file(dir.file(name), bytes);
+    ChildOptions options;
+    options.argv = {testing_support::strace_path(), "-f", "-qq", "-o", "/dev/null", "-e", "trace=fsync", "-e",
+                    "inject=fsync:error=ENOSPC:when=3", testing_support::program_path(), "inspect", "--report", "f.srf"};
+    options.cwd = dir.path();
+    options.environment = {{"ASAN_OPTIONS", "detect_leaks=0"}};
+    const Outcome result = testing_support::run_to_end(options, timeout_ms);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("fsync: No space left on device\napparent state: unit"), std::string::npos) << result.err;
+    for (const auto& [name, bytes] : earlier_inspect_files) EXPECT_EQ(read_file(dir.file(name)), bytes) << name;
+    EXPECT_FALSE(testing_support::has_temporary_file(dir.path()));
+    EXPECT_EQ(testing_support::directory_entries(dir.path()).size(), 4u);
 }
 
 // A large file, cut into many chunks: the same bytes for any thread count,

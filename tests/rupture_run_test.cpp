@@ -629,6 +629,90 @@ TEST(Rupture, AFullDiskLeavesTheEarlierSrf) {
     }
 }
 
+// The files an earlier run left, each of its own bytes.
+const std::vector<std::pair<std::string, std::string>> earlier_files = {
+    {"Exp_Rupture.srf", "an earlier rupture\n"},
+    {"Exp_MomentRate.csv", "an earlier moment rate\n"},
+    {"Exp_MomentRate_Amp.csv", "an earlier spectrum\n"},
+    {"Exp_Report.json", "an earlier report\n"},
+};
+
+void expect_earlier_files(const TempDir& dir, const std::string& what) {
+    for (const auto& [name, bytes] : earlier_files) EXPECT_EQ(read_file(dir.file(name)), bytes) << what << ": " << name;
+    EXPECT_FALSE(has_temporary_file(dir.path())) << what;
+}
+
+// Values no fault has, or a source longer than the moment rate may be:
+// refused with their line before anything is written; the earlier run's
+// files stay byte for byte.
+TEST(Rupture, HugeValuesAreRefusedBeforeAnythingIsWritten) {
+    const std::string header = "lon_deg,lat_deg,depth_km,strike_deg,dip_deg,rake_deg,area_m2,slip_m,onset_s";
+    const std::string good = "10,45,3,120,30,90,1e6,1,0\n";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {header + "\n" + good + "10,45,3,120,30,90,1e6,1,1e9\n",
+         "3: its pulse ends at 1e+09 s: the moment rate would need 1e+11 samples of dt = 0.01 s, more than 16777216\n"},
+        {header + "\n" + good + "10,45,3,120,30,90,1e300,1,0\n",
+         "3: an area of 1e+300 m^2 is more than the Earth's surface (5.1e+14 m^2)\n"},
+        {header + "\n" + good + "10,45,3,120,30,90,1e6,1e300,0\n",
+         "3: a slip of 1e+300 m is more than the Earth's circumference (4e+07 m)\n"},
+        {header + ",vs_m_s,density_kg_m3\n10,45,3,120,30,90,1e14,1e7,0,1e150,1\n",
+         "2: its moment (rigidity 1e+300 Pa x area 1e+14 m^2 x slip 1e+07 m) is more than 1e+30 N m, Mw 13.9\n"},
+        {header + ",vs_m_s,density_kg_m3\n10,45,3,120,30,90,1e9,1,0,3e9,100\n10,45,3,120,30,90,1e9,1,0,3e9,100\n",
+         "3: the model's moment, summed up to here, is more than 1e+30 N m, Mw 13.9\n"},
+    };
+    for (const auto& [table, message] : cases) {
+        TempDir dir;
+        write_file(dir.file("m.csv"), table);
+        for (const auto& [name, bytes] : earlier_files) write_file(dir.file(name), bytes);
+        const Outcome result = rupture(dir.path(), {"--report", "m.csv"});
+        EXPECT_EQ(result.status, 65) << message;
+        EXPECT_EQ(result.err, "exp-slipv: m.csv:" + message);
+        EXPECT_EQ(result.out, "");
+        expect_earlier_files(dir, message);
+        EXPECT_EQ(testing_support::directory_entries(dir.path()).size(), 5u) << message;
+    }
+}
+
+// The run's files are replaced together: a full disk at the last file's
+// flush to the disk leaves every earlier file as it was.
+TEST(Rupture, TheFilesAreReplacedAllTogetherOrNotAtAll) {
+    if (testing_support::strace_path().empty()) GTEST_SKIP() << "strace is not installed";
+    TempDir dir;
+    write_file(dir.file("m.csv"), model_csv());
+    for (const auto& [name, bytes] : earlier_files) write_file(dir.file(name), bytes);
+    ChildOptions options;
+    options.argv = {testing_support::strace_path(), "-f", "-qq", "-o", "/dev/null", "-e", "trace=fsync", "-e",
+                    "inject=fsync:error=ENOSPC:when=4", testing_support::program_path(), "rupture", "--report", "m.csv"};
+    options.cwd = dir.path();
+    options.environment = {{"ASAN_OPTIONS", "detect_leaks=0"}};
+    const Outcome result = testing_support::run_to_end(options, timeout_ms);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("fsync: No space left on device\napparent state: unit"), std::string::npos) << result.err;
+    expect_earlier_files(dir, "the fourth fsync failed");
+    EXPECT_EQ(testing_support::directory_entries(dir.path()).size(), 5u);
+}
+
+// Memory that runs out (here a moment rate of 1.5e7 samples under a
+// 400 MB address space): one line, the fatal-report status, and the
+// earlier files as they were.
+TEST(Rupture, MemoryThatRunsOutIsOneLineAndChangesNoFile) {
+#if EXPSLIPV_SANITIZED
+    GTEST_SKIP() << "the sanitizers' runtime needs more address space than the limit leaves";
+#endif
+    TempDir dir;
+    write_file(dir.file("m.csv"), "lon_deg,lat_deg,depth_km,strike_deg,dip_deg,rake_deg,area_m2,slip_m,onset_s\n"
+                                  "10,45,3,120,30,90,1e6,1,0\n10,45.01,3,120,30,90,1e6,1,1.5e5\n");
+    for (const auto& [name, bytes] : earlier_files) write_file(dir.file(name), bytes);
+    ChildOptions options;
+    options.argv = {"/bin/sh", "-c", "ulimit -v 400000 && exec \"$0\" rupture --report m.csv", testing_support::program_path()};
+    options.cwd = dir.path();
+    const Outcome result = testing_support::run_to_end(options, timeout_ms);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "exp-slipv: out of memory: the run needs more than the machine gives it; no file was changed\n");
+    expect_earlier_files(dir, "out of memory");
+    EXPECT_EQ(testing_support::directory_entries(dir.path()).size(), 5u);
+}
+
 // The asymmetric cosine in the single-pulse mode: its samples against the
 // definition.
 TEST(Rupture, TheAsymmetricCosineIsAPulseOfTheSinglePulseMode) {

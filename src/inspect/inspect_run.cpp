@@ -1,5 +1,7 @@
 #include "inspect/inspect_run.hpp"
 
+#include <new>
+
 #include "command_line.hpp"
 #include "file_mode_parts.hpp"
 #include "inspect/inspect_command_line.hpp"
@@ -69,19 +71,7 @@ private:
     ReadingProgress& progress_;
 };
 
-}  // namespace
-
-int inspect_main(int argc, char** argv) {
-    const InspectCommandLine line = parse_inspect_command_line(argc, argv);
-    switch (line.action) {
-        case InspectCommandLine::Action::help: return print_information(inspect_help_text());
-        case InspectCommandLine::Action::version: return print_information(version_text());
-        case InspectCommandLine::Action::usage_error: return report_usage_error(line.error, "inspect");
-        case InspectCommandLine::Action::run: break;
-    }
-    const InspectOptions& o = line.options;
-    textio::start_up(argc, argv);
-
+void run_inspection(const InspectOptions& o) {
     // Read the file in one pass: facts, findings, moment and moment rate.
     Inspection inspection(o.rigidity_pa, o.dt);
     // A refusal is reported while the chunks' threads still live: one may
@@ -129,12 +119,33 @@ int inspect_main(int argc, char** argv) {
     textio::check_replacing_output(moment_spectrum_unit, path_of(o, inspect_spectrum_file_name));
     if (o.report) textio::check_replacing_output(report_unit, path_of(o, inspect_report_file_name));
 
+    // The files are replaced together at the end, or none of them.
+    textio::hold_replacements();
     write_moment_rate_file(moment_rate_unit, path_of(o, inspect_rate_file_name), rate);
     write_moment_spectrum_file(moment_spectrum_unit, path_of(o, inspect_spectrum_file_name), sampled_moment_spectrum(rate));
     if (o.report) {
         textio::open_unit_replacing(report_unit, path_of(o, inspect_report_file_name));
         textio::write_bytes(report_unit, inspect_json(figures));
         textio::close_unit(report_unit);
+    }
+    textio::commit_replacements();
+}
+
+}  // namespace
+
+int inspect_main(int argc, char** argv) {
+    const InspectCommandLine line = parse_inspect_command_line(argc, argv);
+    switch (line.action) {
+        case InspectCommandLine::Action::help: return print_information(inspect_help_text());
+        case InspectCommandLine::Action::version: return print_information(version_text());
+        case InspectCommandLine::Action::usage_error: return report_usage_error(line.error, "inspect");
+        case InspectCommandLine::Action::run: break;
+    }
+    textio::start_up(argc, argv);
+    try {
+        run_inspection(line.options);
+    } catch (const std::bad_alloc&) {
+        fail_out_of_memory();
     }
     textio::stop();
 }

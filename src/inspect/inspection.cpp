@@ -1,6 +1,8 @@
 #include "inspect/inspection.hpp"
 
 #include "figure_text.hpp"
+#include "model/model_error.hpp"
+#include "model/model_limits.hpp"
 
 #include <algorithm>
 #include <bitset>
@@ -117,6 +119,7 @@ void Inspection::check_samples(const SrfPoint& p) {
             sum += v;
             negative |= v < 0.0;
         }
+        if (!std::isfinite(sum)) throw ModelError{p.line, "the sum of its u" + std::to_string(c + 1) + " samples is beyond a double"};
         sums_[c] = sum;
         const double area = p.dt_s * sum;
         const std::string u = "u" + std::to_string(c + 1) + ": ";
@@ -173,7 +176,14 @@ void Inspection::add_moment(const SrfPoint& p) {
     const double mu = rigidity_of(p);
     const double slip = std::hypot(p.slip_cm[0], p.slip_cm[1]);
     const double area_factor = mu * p.area_cm2 * m2_per_cm2 * m_per_cm;  // N m per cm of slip
+    if (!(area_factor * slip <= largest_moment_nm))
+        throw ModelError{p.line, "its moment (mu " + figure_text(mu) + " Pa x AREA " + figure_text(p.area_cm2) +
+                                     " cm^2 x SLIP " + figure_text(slip) + " cm) is more than " +
+                                     figure_text(largest_moment_nm) + " N m, Mw 13.9"};
     moment_.total_nm += area_factor * slip;
+    if (!(moment_.total_nm <= largest_moment_nm))
+        throw ModelError{p.line, "the file's moment, summed up to here, is more than " + figure_text(largest_moment_nm) +
+                                     " N m, Mw 13.9"};
     if (p.area_cm2 > 0.0 && p.area_cm2 <= largest_km2_area_cm2) {
         facts_.findings.add(Finding::area_in_km2, p.line, {});
         km2_moment_nm_ += area_factor * slip;

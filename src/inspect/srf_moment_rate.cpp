@@ -73,6 +73,7 @@ void SrfMomentRate::add(const std::vector<double>& r, double tinit, double dt_s,
     const double per_sample = 1.0 / dt_s;
     double trapezoids = 0.0;  // the samples' integral up to sample k, in DT
     std::size_t k = 0;
+    bool finite = true;
     for (std::int64_t j = lo; j <= hi; ++j) {
         const double u = (sample_time(j, dt_) - tinit) * per_sample;
         double value = r[0], within = 0.0;
@@ -87,9 +88,12 @@ void SrfMomentRate::add(const std::vector<double>& r, double tinit, double dt_s,
         const auto i = static_cast<std::size_t>(j - first_);
         rate_[i] += factor * value;
         moment_[i] += factor * dt_s * (trapezoids + within);
+        finite &= std::isfinite(rate_[i]) && std::isfinite(moment_[i]);
     }
     for (; k + 1 < n; ++k) trapezoids += 0.5 * (r[k] + r[k + 1]);
-    completed_[static_cast<std::size_t>(hi + 1 - first_)] += factor * dt_s * trapezoids;
+    double& completed = completed_[static_cast<std::size_t>(hi + 1 - first_)];
+    completed += factor * dt_s * trapezoids;
+    if (!finite || !std::isfinite(completed)) throw ModelError{line, "the moment rate, summed up to here, is beyond a double"};
 }
 
 MomentRate SrfMomentRate::finish() && {

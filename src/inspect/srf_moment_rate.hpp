@@ -19,7 +19,6 @@
 
 namespace exp_slipv {
 
-inline constexpr std::int64_t max_moment_rate_samples = std::int64_t{1} << 24;
 
 class SrfMomentRate {
 public:

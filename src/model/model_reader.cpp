@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "model/model_error.hpp"
+#include "model/model_limits.hpp"
 
 namespace exp_slipv {
 
@@ -44,6 +45,7 @@ RuptureModel read_model(const std::string& path, const ModelDefaults& defaults) 
         model.format = reader->name();
         if (model.subfaults.empty()) throw ModelError{lines.line_number(), "the model has no subfault"};
         group_by_segment(model);
+        check_model_limits(model);
         return model;
     }
     throw ModelError{1, "not a rupture model this program reads"};

@@ -8,6 +8,10 @@
 
 namespace exp_slipv {
 
+// The longest moment-rate record a run writes: a source longer than this
+// on its grid is refused before any file is written.
+inline constexpr std::int64_t max_moment_rate_samples = std::int64_t{1} << 24;
+
 struct MomentRate {
     double dt = 0.0;
     std::int64_t first_index = 0;  // sample k is at (first_index + k) dt

@@ -8,6 +8,8 @@
 #include <numbers>
 #include <unordered_map>
 
+#include "figure_text.hpp"
+#include "model/model_error.hpp"
 #include "parallel/parallel.hpp"
 #include "parallel/progress.hpp"
 
@@ -43,6 +45,20 @@ std::int64_t last_index_at_or_before(double t, double dt) {
 }
 
 }  // namespace
+
+void check_moment_rate_extent(const RuptureModel& model, const PulsePlans& plans) {
+    const double dt = plans.dt();
+    const Subfault* latest = nullptr;
+    for (const Subfault& s : model.subfaults)
+        if (s.slip_m > 0.0 && (!latest || window_of(s, plans).end > window_of(*latest, plans).end)) latest = &s;
+    if (!latest) return;
+    const double end = window_of(*latest, plans).end;
+    // One sample past the end, and one for the rounding of the end.
+    if (end / dt + 2.0 < static_cast<double>(max_moment_rate_samples)) return;
+    throw ModelError{latest->line, "its pulse ends at " + figure_text(end) + " s: the moment rate would need " +
+                                       figure_text(end / dt) + " samples of dt = " + figure_text(dt) +
+                                       " s, more than " + std::to_string(max_moment_rate_samples)};
+}
 
 MomentRate moment_rate(const RuptureModel& model, const PulsePlans& plans, int threads) {
     MomentRate result;

@@ -19,6 +19,9 @@ namespace exp_slipv {
 // sample sums its terms in the model's order, whichever thread works
 // it out: the same bytes for any thread count.
 MomentRate moment_rate(const RuptureModel& model, const PulsePlans& plans, int threads);
+// A ModelError at the subfault whose pulse ends last where the record
+// would need more than max_moment_rate_samples.
+void check_moment_rate_extent(const RuptureModel& model, const PulsePlans& plans);
 
 // The sampled spectrum and beside it the closed form
 // |sum M0_i V_i(omega) e^(-i omega t_i)|.

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <new>
 #include <unordered_map>
 
 #include "command_line.hpp"
@@ -132,19 +133,7 @@ SrfContent srf_content(const RuptureOptions& o, const RuptureModel& model, const
     return content;
 }
 
-}  // namespace
-
-int rupture_main(int argc, char** argv) {
-    const RuptureCommandLine line = parse_rupture_command_line(argc, argv);
-    switch (line.action) {
-        case RuptureCommandLine::Action::help: return print_information(rupture_help_text());
-        case RuptureCommandLine::Action::version: return print_information(version_text());
-        case RuptureCommandLine::Action::usage_error: return report_usage_error(line.error, "rupture");
-        case RuptureCommandLine::Action::run: break;
-    }
-    const RuptureOptions& o = line.options;
-    textio::start_up(argc, argv);
-
+void run_rupture(const RuptureOptions& o) {
     RuptureModel model;
     try {
         model = read_model(o.model_path, o.defaults);
@@ -156,6 +145,7 @@ int rupture_main(int argc, char** argv) {
     std::optional<PulsePlans> plans;
     try {
         plans.emplace(model, o.dt, o.threads);
+        check_moment_rate_extent(model, *plans);
     } catch (const ModelError& error) {
         refuse_model(o, error);
     }
@@ -165,6 +155,8 @@ int rupture_main(int argc, char** argv) {
     announce_files(o);
     check_files_writable(o);
 
+    // The files are replaced together at the end, or none of them.
+    textio::hold_replacements();
     const SrfContent content = srf_content(o, model, *plans);
     const std::vector<OutputFile> srf = srf_files(o);
     for (std::size_t i = 0; i < srf.size(); ++i) write_srf(srf[i].unit, srf[i].path, content, *o.layouts[i], *plans, o.threads);
@@ -179,11 +171,30 @@ int rupture_main(int argc, char** argv) {
         if (layout->reader_rigidity_pa > 0.0)
             figures.reader_moments.push_back({std::string(layout->reader), layout->reader_rigidity_pa,
                                               reader_moment(model, layout->reader_rigidity_pa)});
-    for (const std::string& text : rupture_console_lines(figures)) say(text);
     if (o.report) {
         textio::open_unit_replacing(report_unit, path_of(o, report_file_name));
         textio::write_bytes(report_unit, rupture_json(figures));
         textio::close_unit(report_unit);
+    }
+    textio::commit_replacements();
+    for (const std::string& text : rupture_console_lines(figures)) say(text);
+}
+
+}  // namespace
+
+int rupture_main(int argc, char** argv) {
+    const RuptureCommandLine line = parse_rupture_command_line(argc, argv);
+    switch (line.action) {
+        case RuptureCommandLine::Action::help: return print_information(rupture_help_text());
+        case RuptureCommandLine::Action::version: return print_information(version_text());
+        case RuptureCommandLine::Action::usage_error: return report_usage_error(line.error, "rupture");
+        case RuptureCommandLine::Action::run: break;
+    }
+    textio::start_up(argc, argv);
+    try {
+        run_rupture(line.options);
+    } catch (const std::bad_alloc&) {
+        fail_out_of_memory();
     }
     textio::stop();
 }

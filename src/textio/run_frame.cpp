@@ -86,6 +86,15 @@ int status_after_report(bool report_written, int status) {
 
 }  // namespace
 
+void abandon(int status) {
+    begin_ending();
+    statement_state().busy = false;
+    unit_entry(output_unit).stream.flush();
+    unit_entry(error_unit).stream.flush();
+    close_all(CloseAll::quiet);
+    ::_exit(status);
+}
+
 void fatal_error(int number, const char* context) {
     const char* message = runtime_error_message(number);
     end_with_report(context, message != nullptr ? message : "unknown error");

@@ -26,4 +26,9 @@ char** argument_vector();
 // Closes every unit and ends the run with the status; writes nothing.
 [[noreturn]] void stop(int status = status_normal);
 
+// Ends the run after a failure its caller has reported: the console
+// written out, every file being replaced left as it was (its temporary
+// file removed), the status.
+[[noreturn]] void abandon(int status);
+
 }  // namespace textio

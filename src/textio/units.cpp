@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <new>
+#include <vector>
 
 #include "textio/errors.hpp"
 #include "textio/signals.hpp"
@@ -22,6 +23,7 @@ std::array<Unit, unit_count> units;
 bool table_ready = false;
 // The close-all runs once per run; see close_all for a call made while it runs.
 bool close_all_done = false;
+bool replacements_held = false;
 
 constexpr int open_flags = O_CLOEXEC | O_NOCTTY;
 constexpr mode_t new_file_mode = 0666;  // less the umask
@@ -230,13 +232,19 @@ void drop_replacement(Unit& entry) {
     fatal_system_error(failure.number, failure.call);
 }
 
-// The normal close of a unit that replaces its file: everything written
-// out and on the disk, then renamed over the file in one step, so that the
-// file is either the earlier one or this run's, whole.
-void commit_replacement(int unit) {
+// Everything the unit holds written out and on the disk.
+void settle_replacement(int unit) {
     Unit& entry = unit_entry(unit);
     act_on(entry.stream.flush(), unit);
     if (sys::fsync(entry.stream.fd()) != 0) report_failure(unit, {errno, "fsync"});
+}
+
+// The normal close of a unit that replaces its file: everything written
+// out and on the disk, then renamed over the file in one step, so that the
+// file is either the earlier one or this run's, whole.
+void commit_replacement(int unit, bool settled = false) {
+    Unit& entry = unit_entry(unit);
+    if (!settled) settle_replacement(unit);
     // Linux releases the descriptor even when close fails.
     if (sys::close(entry.stream.fd()) != 0) give_up_replacement(unit, {errno, "close"});
     if (sys::rename(entry.replacement.c_str(), entry.name.c_str()) != 0) give_up_replacement(unit, {errno, "rename"});
@@ -459,10 +467,24 @@ void flush_unit(int unit) { act_on(unit_entry(unit).stream.flush(), unit); }
 void close_unit(int unit) {
     if (statement_state().busy) fatal_error(err_recursion, "I/O recursion");
     Unit& entry = unit_entry(unit);
+    if (replacements_held && entry.connected() && !entry.replacement.empty()) return flush_unit(unit);
     if (entry.connected()) return close_connected(unit, CloseAll::reporting);
     entry.at_end = false;
     entry.name.clear();
     entry.named = false;
+}
+
+void hold_replacements() { replacements_held = true; }
+
+void commit_replacements() {
+    replacements_held = false;
+    std::vector<int> held;
+    for (int unit = 0; unit < unit_count; ++unit)
+        if (unit_entry(unit).connected() && !unit_entry(unit).replacement.empty()) held.push_back(unit);
+    // Every file on the disk before the first rename: a failure up to here
+    // leaves every earlier file as it was.
+    for (int unit : held) settle_replacement(unit);
+    for (int unit : held) commit_replacement(unit, true);
 }
 
 void close_all(CloseAll mode) {

@@ -95,6 +95,15 @@ void flush_unit(int unit);
 // Cuts the unit's file at its position and closes it.
 void close_unit(int unit);
 
+// Files replaced together: from hold_replacements on, the close of a unit
+// that replaces its file writes it out and keeps it; commit_replacements
+// puts every such file on the disk, then renames each over its file.  A
+// failure or any other end before the renames leaves every earlier file as
+// it was; only a rename that fails after others succeeded (the directory
+// was checked writable before) could leave a mix.
+void hold_replacements();
+void commit_replacements();
+
 enum class CloseAll {
     reporting,       // the normal end: a failed flush is a fatal I/O report
     quiet,           // after a report: failures are ignored
