@@ -202,6 +202,18 @@ TEST(Inspect, FindingsAndVerdicts) {
                                     "1.0000e+10 0.2000 0.1000 300000 2.7", "1.0 0.2000 0.1000 -1 -1"),
                            "PLANE 1\n-117.0000 34.0000 2 1 2.00 1.00\n90 60 0.00 0.00 0.50\n", ""),
          {{"usgs_medium", {2, 3}}, {"area_in_km2", {2, 3}}}, {cannot, but, cannot}},
+        // Values a fault seldom has: a unit taken for another.
+        {"slip above 100 m", replaced(replaced(v1_srf, "180 100 4", "180 20000 4"), "0 500 500 0", "0 100000 100000 0"),
+         {{"slip_above_100m", {1, 3}}}, {cannot, as, but}},
+        {"slip above the subfault's width", replaced(replaced(replaced(v1_srf, "1.0000e+10 0.0000", "1.0000e+06 0.0000"), "180 100 4", "180 2000 4"),
+                                                     "0 500 500 0", "0 10000 10000 0"),
+         {{"slip_above_width", {1, 3}}}, {cannot, as, but}},
+        {"AREA off the PLANE's cell", replaced(sw4_srf, "1.0000e+10 0.0000", "1.0000e+12 0.0000"), {{"area_not_plane_cell", {1, 6}}},
+         {as, cannot, cannot}},
+        {"VS in m/s", replaced(replaced(sw4_srf, "0.1000 300000 2.7\n180 100", "0.1000 3000 2.7\n180 100"), "0.1000 300000 2.7\n180 50", "0.1000 3000 2.7\n180 50"),
+         {{"rigidity_implausible", {2, 6}}, {"vs_implausible", {2, 6}}}, {as, cannot, cannot}},
+        {"DEN in kg/m^3", replaced(sw4_srf, "0.1000 300000 2.7\n180 100", "0.1000 300000 2700\n180 100"),
+         {{"rigidity_implausible", {1, 6}}, {"density_implausible", {1, 6}}}, {as, cannot, cannot}},
         {"version 3.0", replaced(v1_srf, "1.0\n", "3.0\n"), {{"other_version", {1, 1}}}, {cannot, as, but}},
         // What a careful reader takes: samples over lines, tabs, E
         // exponents, CRLF, blanks at line starts.

@@ -31,6 +31,13 @@ Outcome rupture(const std::string& dir, std::vector<std::string> args) {
     return testing_support::run_mode("rupture", dir, std::move(args));
 }
 
+std::string replaced_once(std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 double sum(const std::vector<double>& v) {
@@ -280,6 +287,28 @@ TEST(PublishedVariants, SvfsReadLooselyOrRefusedWithTheNearestShapes) {
     ASSERT_EQ(result.status, 0);
     const double x95 = 4.743864518;
     EXPECT_TRUE(has(result.out, " Pulse brune, tau = " + std::to_string(2.0 / x95).substr(0, 6))) << result.out;
+}
+
+// A model whose moment is far from the Mo its header states: a warning
+// naming the likely cause; none where they agree.
+TEST(PublishedVariants, AMomentFarFromTheStatedOneIsWarnedOf) {
+    const std::string stated_small = "Mo = 7.0e+14 Nm", stated_large = "Mo = 7.0e+18 Nm";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {usgs, ""},
+        {replaced_once(usgs, "Mo = 7.0e+16 Nm", stated_small),
+         "exp-slipv: warning: u.fsp: M0 of 7e+16 N m, 100 times the Mo the model states (7e+14 N m): slip in cm where m is "
+         "expected, or mu too large?\n"},
+        {replaced_once(usgs, "Mo = 7.0e+16 Nm", stated_large),
+         "exp-slipv: warning: u.fsp: M0 of 7e+16 N m, 0.01 times the Mo the model states (7e+18 N m): slip in m where cm is "
+         "expected, or mu too small?\n"},
+    };
+    for (const auto& [text, warning] : cases) {
+        TempDir dir;
+        write_file(dir.file("u.fsp"), text);
+        const Outcome result = rupture(dir.path(), {"u.fsp"});
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, warning);
+    }
 }
 
 // An SRCMOD header whose medium varies; one subfault of 2 m on 1 km^2 at

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "support/child.hpp"
 #include "support/csv_records.hpp"
 #include "support/sha256.hpp"
@@ -711,6 +713,45 @@ TEST(Rupture, MemoryThatRunsOutIsOneLineAndChangesNoFile) {
     EXPECT_EQ(result.err, "exp-slipv: out of memory: the run needs more than the machine gives it; no file was changed\n");
     expect_earlier_files(dir, "out of memory");
     EXPECT_EQ(testing_support::directory_entries(dir.path()).size(), 5u);
+}
+
+// Values a fault seldom has, each the trace of a unit taken for another: a
+// warning each, once, with the first line and the count; the run goes on
+// and the report lists them.
+TEST(Rupture, ImplausibleValuesAreWarnedOfOnce) {
+    const std::string header = "lon_deg,lat_deg,depth_km,strike_deg,dip_deg,rake_deg,area_m2,slip_m,onset_s,vs_m_s,density_kg_m3\n";
+    const std::string good = "10,45,3,120,30,90,1e6,1,0,3000,2700\n";
+    const std::string w = "exp-slipv: warning: m.csv:";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {good + good, ""},
+        {good + "10,45,3,120,30,90,1e6,150,0,3000,2700\n" + "10,45,3,120,30,90,1e6,120,0,3000,2700\n",
+         w + "3: slip of 150 m, above 100 m, in 2 subfaults: slip in cm where m is expected?\n"},
+        {good + "10,45,3,120,30,90,16,5,0,3000,2700\n",
+         w + "3: slip of 5 m, more than the subfault's own width (4 m, the root of its area), in 1 subfault: slip in cm where m "
+             "is expected, or an area in km^2 where m^2 is expected?\n"},
+        {good + "10,45,3,120,30,90,1e6,1,0,3,2700\n",
+         w + "3: mu of 24300 Pa, outside 1e+09 to 1e+11 Pa, in 1 subfault: a modulus in GPa or in 10^10 Pa where Pa is expected?\n" +
+             w + "3: VS of 3 m/s, outside 100 to 10000 m/s, in 1 subfault: a velocity in km/s where m/s is expected?\n"},
+        {good + "10,45,3,120,30,90,1e6,1,0,3000,2.7\n",
+         w + "3: mu of 2.43e+07 Pa, outside 1e+09 to 1e+11 Pa, in 1 subfault: a modulus in GPa or in 10^10 Pa where Pa is expected?\n" +
+             w + "3: density of 2.7 kg/m^3, outside 1000 to 4000 kg/m^3, in 1 subfault: a density in g/cm^3 where kg/m^3 is expected?\n"},
+        {good + "10,45,3,120,30,90,1e6,1,0,300000,2700\n",
+         w + "3: mu of 2.43e+14 Pa, outside 1e+09 to 1e+11 Pa, in 1 subfault: slip in m where cm is expected (mu from a moment over "
+             "the slip), or a modulus in dyne/cm^2 where Pa is expected?\n" +
+             w + "3: VS of 300000 m/s, outside 100 to 10000 m/s, in 1 subfault: a velocity in cm/s where m/s is expected, or mu too "
+                 "large (slip in m where cm is expected)?\n"},
+    };
+    for (const auto& [rows, warnings] : cases) {
+        TempDir dir;
+        write_file(dir.file("m.csv"), header + rows);
+        const Outcome result = rupture(dir.path(), {"--report", "m.csv"});
+        EXPECT_EQ(result.status, 0) << rows;
+        EXPECT_EQ(result.err, warnings) << rows;
+        const nlohmann::json listed = nlohmann::json::parse(read_file(dir.file("Exp_Report.json"))).at("rupture").at("warnings");
+        std::string joined;
+        for (const nlohmann::json& text : listed) joined += "exp-slipv: warning: " + text.get<std::string>() + "\n";
+        EXPECT_EQ(joined, warnings) << rows;
+    }
 }
 
 // The asymmetric cosine in the single-pulse mode: its samples against the

@@ -31,6 +31,12 @@ constexpr std::array<FindingText, finding_kinds> texts{{
     {"rigidity_assumed", "VS or DEN not positive: the rigidity option's value taken", "points"},
     {"usgs_medium", "VS = DEN = -1, as USGS writes them: no medium given, the rigidity option's value taken", "points"},
     {"area_in_km2", "AREA of at most 1e4 cm^2 (1 m^2): km^2, as USGS writes it, where cm^2 is meant", "points"},
+    {"area_not_plane_cell", "AREA off the PLANE segment's cell (LEN WID / (NSTK NDIP)) by more than a factor 2: a unit other than cm^2?", "points"},
+    {"slip_above_100m", "slip above 100 m (1e4 cm): a unit other than cm?", "points"},
+    {"slip_above_width", "slip more than the subfault's own width (the root of AREA): slip in mm, or AREA in m^2, where cm and cm^2 are meant?", "points"},
+    {"rigidity_implausible", "mu = VS^2 DEN outside 1e9 to 1e11 Pa: VS or DEN in another unit?", "points"},
+    {"vs_implausible", "VS outside 1e4 to 1e6 cm/s (0.1 to 10 km/s): m/s or km/s where cm/s is meant?", "points"},
+    {"density_implausible", "DEN outside 1 to 4 g/cm^3: kg/m^3 where g/cm^3 is meant?", "points"},
 }};
 
 }  // namespace

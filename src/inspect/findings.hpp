@@ -35,8 +35,14 @@ enum class Finding {
     rigidity_assumed,
     usgs_medium,
     area_in_km2,
+    area_not_plane_cell,
+    slip_above_100m,
+    slip_above_width,
+    rigidity_implausible,
+    vs_implausible,
+    density_implausible,
 };
-inline constexpr std::size_t finding_kinds = static_cast<std::size_t>(Finding::area_in_km2) + 1;
+inline constexpr std::size_t finding_kinds = static_cast<std::size_t>(Finding::density_implausible) + 1;
 
 struct FindingText {
     const char* key;   // in the report file

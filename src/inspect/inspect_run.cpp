@@ -55,6 +55,7 @@ class ShowingInspection final : public SrfVisitor {
 public:
     ShowingInspection(Inspection& inner, ReadingProgress& progress) : inner_(inner), progress_(progress) {}
     void version(const std::string& t, std::int64_t l) override { inner_.version(t, l); }
+    void plane_segment(const PlaneSegment& s) override { inner_.plane_segment(s); }
     void plane(std::int64_t s, std::int64_t l) override { inner_.plane(s, l); }
     void points_block(std::int64_t d, std::int64_t l) override { inner_.points_block(d, l); }
     void block_end(std::int64_t d, std::int64_t f, std::int64_t l) override { inner_.block_end(d, f, l); }

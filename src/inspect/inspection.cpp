@@ -3,6 +3,7 @@
 #include "figure_text.hpp"
 #include "model/model_error.hpp"
 #include "model/model_limits.hpp"
+#include "model/plausibility.hpp"
 
 #include <algorithm>
 #include <bitset>
@@ -19,6 +20,9 @@ constexpr double cm2_per_km2 = 1e10;
 // A subfault of at most 1 m^2 is no subfault: its AREA is in km^2.
 constexpr double largest_km2_area_cm2 = 1e4;
 constexpr double usgs_no_medium = -1.0;  // VS and DEN of USGS's own SRF
+constexpr double kg_m3_per_g_cm3 = 1e3;
+// An AREA within this factor of its PLANE cell is the cell.
+constexpr double area_cell_factor = 2.0;
 
 }  // namespace
 
@@ -28,6 +32,11 @@ void Inspection::version(const std::string& text, std::int64_t line) {
         facts_.findings.add(Finding::no_version, 1);
     else if (text != "1.0" && text != "2.0")
         facts_.findings.add(Finding::other_version, line, "version " + text);
+}
+
+void Inspection::plane_segment(const PlaneSegment& segment) {
+    const double cells = static_cast<double>(segment.nstk) * static_cast<double>(segment.ndip);
+    plane_cells_cm2_.push_back(cells > 0.0 ? segment.len_km * segment.wid_km / cells * cm2_per_km2 : 0.0);
 }
 
 void Inspection::plane(std::int64_t segments, std::int64_t line) {
@@ -79,7 +88,35 @@ void Inspection::point(const SrfPoint& p) {
         facts_.findings.add(Finding::fields_not_version, p.line,
                             std::to_string(p.fields) + " fields in a version " + (version_2 ? "2.0" : "1.0") + " file");
     check_samples(p);
+    check_plausibility(p);
     add_moment(p);
+}
+
+// Values a fault seldom has: the trace of a unit taken for another.
+void Inspection::check_plausibility(const SrfPoint& p) {
+    const double slip_cm = std::hypot(p.slip_cm[0], p.slip_cm[1]);
+    if (slip_cm > plausible_slip_m / m_per_cm) facts_.findings.add(Finding::slip_above_100m, p.line, figure_text(slip_cm) + " cm");
+    if (p.area_cm2 > largest_km2_area_cm2 && slip_cm > std::sqrt(p.area_cm2))
+        facts_.findings.add(Finding::slip_above_width, p.line,
+                            "SLIP " + figure_text(slip_cm) + " cm, width " + figure_text(std::sqrt(p.area_cm2)) + " cm");
+    // A point's segment: its block's, where the blocks are the segments.
+    const std::size_t segment = plane_cells_cm2_.size() == 1 ? 0 : p.block;
+    if (p.area_cm2 > largest_km2_area_cm2 && segment < plane_cells_cm2_.size() && plane_cells_cm2_[segment] > 0.0) {
+        const double ratio = p.area_cm2 / plane_cells_cm2_[segment];
+        if (ratio < 1.0 / area_cell_factor || ratio > area_cell_factor)
+            facts_.findings.add(Finding::area_not_plane_cell, p.line,
+                                "AREA " + figure_text(p.area_cm2) + " cm^2, the cell " + figure_text(plane_cells_cm2_[segment]) + " cm^2");
+    }
+    if (p.fields != 10 || !(p.vs_cm_s > 0.0 && p.den_g_cm3 > 0.0)) return;
+    const double mu = p.vs_cm_s * p.vs_cm_s * p.den_g_cm3 * pa_per_cgs_rigidity;
+    if (mu < plausible_rigidity_pa[0] || mu > plausible_rigidity_pa[1])
+        facts_.findings.add(Finding::rigidity_implausible, p.line, "mu " + figure_text(mu) + " Pa");
+    const double vs_m_s = p.vs_cm_s * m_per_cm;
+    if (vs_m_s < plausible_vs_m_s[0] || vs_m_s > plausible_vs_m_s[1])
+        facts_.findings.add(Finding::vs_implausible, p.line, "VS " + figure_text(p.vs_cm_s) + " cm/s");
+    const double density_kg_m3 = p.den_g_cm3 * kg_m3_per_g_cm3;
+    if (density_kg_m3 < plausible_density_kg_m3[0] || density_kg_m3 > plausible_density_kg_m3[1])
+        facts_.findings.add(Finding::density_implausible, p.line, "DEN " + figure_text(p.den_g_cm3) + " g/cm^3");
 }
 
 // Instaseis takes the u1 samples as the moment-rate shape as they are:

@@ -53,6 +53,7 @@ public:
     MomentRate moment_rate() && { return std::move(rate_).finish(); }
 
     void version(const std::string& text, std::int64_t line) override;
+    void plane_segment(const PlaneSegment& segment) override;
     void plane(std::int64_t segments, std::int64_t line) override;
     void points_block(std::int64_t declared, std::int64_t line) override;
     void block_end(std::int64_t declared, std::int64_t found, std::int64_t line) override;
@@ -68,6 +69,7 @@ private:
     void check_trapezoid(const SrfPoint& p, double sum);
     void add_moment(const SrfPoint& p);
     double rigidity_of(const SrfPoint& p);
+    void check_plausibility(const SrfPoint& p);
 
     double rigidity_pa_;
     SrfFacts facts_;
@@ -82,6 +84,7 @@ private:
     // The moments of the points USGS marks, as written, and of those with
     // VS = DEN = -1 as a reader that takes mu = VS^2 DEN computes it.
     double km2_moment_nm_ = 0.0;
+    std::vector<double> plane_cells_cm2_;  // each PLANE segment's cell
     double usgs_medium_read_nm_ = 0.0;
 };
 

@@ -89,6 +89,7 @@ std::string rupture_json(const RuptureFigures& f) {
     ordered_json decisions = ordered_json::array();
     for (const ModelDecision& d : f.decisions) decisions.push_back({{"line", d.line}, {"topic", d.topic}, {"text", d.text}});
     r["read_as"] = decisions;
+    r["warnings"] = f.warnings;
     r["subfaults"] = f.subfaults;
     r["subfaults_with_slip"] = f.with_slip;
     r["segments"] = f.segments;

@@ -36,6 +36,8 @@ struct RuptureFigures {
         double moment_nm = 0.0;
     };
     std::vector<ReaderMoment> reader_moments;
+    // Values the model seldom means, as the run warned of them.
+    std::vector<std::string> warnings;
 };
 
 // The moment a reader with its own modulus computes from the written file:

@@ -9,6 +9,7 @@
 #include "command_line.hpp"
 #include "file_mode_parts.hpp"
 #include "model/model_error.hpp"
+#include "model/plausibility.hpp"
 #include "program_messages.hpp"
 #include "report/count_text.hpp"
 #include "rupture/moment_rate.hpp"
@@ -106,6 +107,16 @@ void check_layouts_take_slip(const RuptureOptions& o, const RuptureModel& model)
                                                       "; srf and srf-seissol carry it"});
 }
 
+// Values the model seldom means, on standard error; the run goes on.
+std::vector<std::string> warn_of_implausible_values(const RuptureOptions& o, const RuptureModel& model) {
+    std::vector<std::string> texts;
+    for (const Implausible& item : implausible_values(model)) {
+        texts.push_back(implausible_text(o.model_path, item));
+        textio::write_bytes(textio::error_unit, std::string(program_name) + ": warning: " + texts.back() + "\n");
+    }
+    return texts;
+}
+
 // Every file is known to be writable before the first one changes.
 void check_files_writable(const RuptureOptions& o) {
     for (const OutputFile& f : srf_files(o)) textio::check_replacing_output(f.unit, f.path);
@@ -151,6 +162,7 @@ void run_rupture(const RuptureOptions& o) {
     }
 
     check_layouts_take_slip(o, model);
+    const std::vector<std::string> warnings = warn_of_implausible_values(o, model);
     announce_model(o, model);
     announce_files(o);
     check_files_writable(o);
@@ -167,6 +179,7 @@ void run_rupture(const RuptureOptions& o) {
     write_moment_spectrum_file(moment_spectrum_unit, path_of(o, moment_spectrum_file_name), spectrum);
 
     RuptureFigures figures = rupture_figures(model, *plans, moment_figures(model, *plans, rate), spectrum);
+    figures.warnings = warnings;
     for (const SrfLayout* layout : o.layouts)
         if (layout->reader_rigidity_pa > 0.0)
             figures.reader_moments.push_back({std::string(layout->reader), layout->reader_rigidity_pa,

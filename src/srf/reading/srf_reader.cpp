@@ -13,7 +13,7 @@ namespace {
 constexpr int point_fields_1 = 8;
 constexpr int point_fields_2 = 10;
 constexpr int plane_fields = 11;  // ELON ELAT NSTK NDIP LEN WID, STK DIP DTOP SHYP DHYP
-constexpr int plane_nstk = 2, plane_ndip = 3;
+constexpr int plane_nstk = 2, plane_ndip = 3, plane_len = 4, plane_wid = 5;
 
 struct Field {
     double value = 0.0;
@@ -213,18 +213,22 @@ private:
         seen_plane_ = true;
         std::int64_t segments = 0;
         if (!in_.count(segments, "PLANE", max_srf_count)) throw ModelError{keyword.line, "the file ends in its PLANE line"};
-        for (std::int64_t s = 0; s < segments; ++s)
+        for (std::int64_t s = 0; s < segments; ++s) {
+            double fields[plane_fields] = {};
             for (int f = 0; f < plane_fields; ++f) {
                 bool more = false;
                 if (f == plane_nstk || f == plane_ndip) {
                     std::int64_t n = 0;
                     more = in_.count(n, f == plane_nstk ? "NSTK" : "NDIP", max_srf_count);
+                    fields[f] = static_cast<double>(n);
                 } else {
-                    double v = 0.0;
-                    more = in_.number(v);
+                    more = in_.number(fields[f]);
                 }
                 if (!more) throw ModelError{in_.line(), "the file ends inside the PLANE block"};
             }
+            visitor_.plane_segment({fields[plane_len], fields[plane_wid], static_cast<std::int64_t>(fields[plane_nstk]),
+                                    static_cast<std::int64_t>(fields[plane_ndip])});
+        }
         visitor_.plane(segments, keyword.line);
     }
 

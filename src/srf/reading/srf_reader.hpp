@@ -33,11 +33,19 @@ struct SrfPoint {
     std::array<std::vector<double>, 3> samples;  // u1, u2, u3 slip rates, cm/s
 };
 
+// A PLANE segment's size and grid.
+struct PlaneSegment {
+    double len_km = 0, wid_km = 0;
+    std::int64_t nstk = 0, ndip = 0;
+};
+
 class SrfVisitor {
 public:
     virtual ~SrfVisitor() = default;
     // The version line's text and line; an empty text where there is none.
     virtual void version(const std::string& text, std::int64_t line) = 0;
+    // Each segment of a PLANE block in order, then the block.
+    virtual void plane_segment(const PlaneSegment& /*segment*/) {}
     virtual void plane(std::int64_t segments, std::int64_t line) = 0;
     virtual void points_block(std::int64_t declared, std::int64_t line) = 0;
     // The block at `line` ended: `found` complete points.

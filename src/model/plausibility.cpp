@@ -1,0 +1,107 @@
+#include "model/plausibility.hpp"
+
+#include <cmath>
+#include <functional>
+
+#include "figure_text.hpp"
+#include "report/count_text.hpp"
+
+namespace exp_slipv {
+
+namespace {
+
+// One check over the subfaults: the first that fails it gives the line and
+// the words; the others are counted.
+struct Check {
+    std::function<bool(const Subfault&)> fails;
+    std::function<Implausible(const Subfault&)> describe;
+};
+
+void run_check(const RuptureModel& model, const Check& check, std::vector<Implausible>& found) {
+    Implausible item;
+    for (const Subfault& s : model.subfaults) {
+        if (!check.fails(s)) continue;
+        if (item.count++ == 0) {
+            const std::uint64_t kept = item.count;
+            item = check.describe(s);
+            item.count = kept;
+            item.line = s.line;
+        }
+    }
+    if (item.count > 0) found.push_back(item);
+}
+
+bool outside(double value, const double (&range)[2]) { return value < range[0] || value > range[1]; }
+
+std::string range_text(const double (&range)[2], const char* unit) {
+    return figure_text(range[0]) + " to " + figure_text(range[1]) + " " + unit;
+}
+
+}  // namespace
+
+std::vector<Implausible> implausible_values(const RuptureModel& model) {
+    std::vector<Implausible> found;
+    run_check(model, {[](const Subfault& s) { return s.slip_m > plausible_slip_m; },
+                      [](const Subfault& s) {
+                          return Implausible{0, 0, "slip of " + figure_text(s.slip_m) + " m, above " + figure_text(plausible_slip_m) + " m",
+                                             "slip in cm where m is expected"};
+                      }},
+              found);
+    run_check(model, {[](const Subfault& s) { return s.slip_m > std::sqrt(s.area_m2); },
+                      [](const Subfault& s) {
+                          return Implausible{0, 0,
+                                             "slip of " + figure_text(s.slip_m) + " m, more than the subfault's own width (" +
+                                                 figure_text(std::sqrt(s.area_m2)) + " m, the root of its area)",
+                                             "slip in cm where m is expected, or an area in km^2 where m^2 is expected"};
+                      }},
+              found);
+    run_check(model, {[](const Subfault& s) { return outside(s.rigidity_pa, plausible_rigidity_pa); },
+                      [](const Subfault& s) {
+                          const bool high = s.rigidity_pa > plausible_rigidity_pa[1];
+                          return Implausible{0, 0,
+                                             "mu of " + figure_text(s.rigidity_pa) + " Pa, outside " + range_text(plausible_rigidity_pa, "Pa"),
+                                             high ? "slip in m where cm is expected (mu from a moment over the slip), or a modulus in "
+                                                    "dyne/cm^2 where Pa is expected"
+                                                  : "a modulus in GPa or in 10^10 Pa where Pa is expected"};
+                      }},
+              found);
+    run_check(model, {[](const Subfault& s) { return s.vs_m_s > 0.0 && outside(s.vs_m_s, plausible_vs_m_s); },
+                      [](const Subfault& s) {
+                          const bool high = s.vs_m_s > plausible_vs_m_s[1];
+                          return Implausible{0, 0, "VS of " + figure_text(s.vs_m_s) + " m/s, outside " + range_text(plausible_vs_m_s, "m/s"),
+                                             high ? "a velocity in cm/s where m/s is expected, or mu too large (slip in m where cm "
+                                                    "is expected)"
+                                                  : "a velocity in km/s where m/s is expected"};
+                      }},
+              found);
+    run_check(model, {[](const Subfault& s) { return s.density_kg_m3 > 0.0 && outside(s.density_kg_m3, plausible_density_kg_m3); },
+                      [](const Subfault& s) {
+                          const bool high = s.density_kg_m3 > plausible_density_kg_m3[1];
+                          return Implausible{0, 0,
+                                             "density of " + figure_text(s.density_kg_m3) + " kg/m^3, outside " +
+                                                 range_text(plausible_density_kg_m3, "kg/m^3"),
+                                             high ? "a density in g/m^3 or another unit where kg/m^3 is expected"
+                                                  : "a density in g/cm^3 where kg/m^3 is expected"};
+                      }},
+              found);
+    if (model.stated_moment_nm > 0.0) {
+        double total = 0.0;
+        for (const Subfault& s : model.subfaults) total += s.moment_nm();
+        const double ratio = total / model.stated_moment_nm;
+        if (outside(ratio, plausible_moment_over_stated))
+            found.push_back({0, 0,
+                             "M0 of " + figure_text(total) + " N m, " + figure_text(ratio) + " times the Mo the model states (" +
+                                 figure_text(model.stated_moment_nm) + " N m)",
+                             ratio > 1.0 ? "slip in cm where m is expected, or mu too large"
+                                         : "slip in m where cm is expected, or mu too small"});
+    }
+    return found;
+}
+
+std::string implausible_text(const std::string& file, const Implausible& item) {
+    std::string text = file + (item.line > 0 ? ":" + std::to_string(item.line) : std::string()) + ": " + item.what;
+    if (item.count > 0) text += ", in " + count_text(item.count, "subfault", "subfaults");
+    return text + ": " + item.cause + "?";
+}
+
+}  // namespace exp_slipv
