@@ -251,6 +251,39 @@ TEST(Inspect, ACannotNamesOnlyWhy) {
     EXPECT_EQ(sw4.at("reasons"), json::parse(R"(["it needs a PLANE block on line 2; the file has none"])"));
 }
 
+// The moment column's end against M0: the same where the records start and
+// end at rest; where one starts on a jump, the straight lines between its
+// samples hold a quarter less (0.1 (500 + 250) cm of its 100 cm), and the
+// console says by how much and why.
+TEST(Inspect, TheMomentColumnsEndAndM0) {
+    const std::string jump = replaced(v1_srf, "0 500 500 0\n", "500 500 0 0\n");
+    const struct {
+        std::string srf;
+        double end_nm;
+        std::string line;
+    } cases[] = {
+        {v1_srf, 4.5e16, ""},
+        {jump, 3e10 * 1e6 * (0.75 + 0.5),
+         " Moment at the moment-rate file's end (N m) = 3.75e+16, 16.66667 % below M0: the samples are joined by straight "
+         "lines, and a record that starts or ends on a jump loses half a sample\n"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        write_file(dir.file("f.srf"), c.srf);
+        const Outcome result = inspect(dir.path(), {"--report", "f.srf"});
+        ASSERT_EQ(result.status, 0) << result.err;
+        const json srf = report_of(dir.path());
+        EXPECT_NEAR(srf.at("moment_rate_file_end_Nm").get<double>(), c.end_nm, 1e-12 * c.end_nm);
+        EXPECT_NEAR(srf.at("moment_Nm").get<double>(), 4.5e16, 1e-12 * 4.5e16);
+        const auto rows = testing_support::records(read_file(dir.file("Exp_Inspect_MomentRate.csv")));
+        EXPECT_NEAR(value(rows.back().at(2)), c.end_nm, 1e-9 * c.end_nm);
+        if (c.line.empty())
+            EXPECT_EQ(result.out.find("Moment at the moment-rate file's end"), std::string::npos) << result.out;
+        else
+            EXPECT_NE(result.out.find(c.line), std::string::npos) << result.out;
+    }
+}
+
 // M0 from SLIP, mu from VS and DEN or the option; Mw by its definition.
 TEST(Inspect, TheMomentByHand) {
     const struct {

@@ -103,8 +103,9 @@ std::string inspect_help_text() {
 Check an SRF file (1.0 or 2.0) made by any program: print the rupture's
 figures, what the file holds that a reader may mishandle (with its lines),
 and what SW4, SeisSol and Instaseis will each make of it; write the
-moment-rate function (Exp_MomentRate.csv) and its sampled amplitude spectrum
-(Exp_MomentRate_Amp.csv).  Every file is written whole or not at all.
+moment-rate function (Exp_Inspect_MomentRate.csv) and its sampled amplitude
+spectrum (Exp_Inspect_MomentRate_Amp.csv).  The files are replaced together
+at the end, or none of them.
 
       --dt=SECONDS              step of the moment-rate function (default: the
                                 DT of the first point)

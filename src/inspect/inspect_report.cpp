@@ -10,6 +10,8 @@ namespace exp_slipv {
 
 namespace {
 
+// The moment column's end and M0 agree to rounding but for jumps.
+constexpr double moment_agreement = 1e-9;
 
 std::string layout_line(const SrfFacts& f) {
     std::string text = " Version " + (f.version.empty() ? std::string("1.0 (no version line)") : f.version);
@@ -39,6 +41,24 @@ std::string finding_line(const std::string& file, Finding finding, const Finding
     return text;
 }
 
+// Why the moment column ends away from M0, from what the file shows.
+std::string record_moment_line(const InspectFigures& f) {
+    const Findings& found = f.facts.findings;
+    std::vector<std::string> causes;
+    if (found.has(Finding::first_sample_not_zero) || found.has(Finding::last_sample_not_zero))
+        causes.push_back("the samples are joined by straight lines, and a record that starts or ends on a jump loses half a sample");
+    if (found.has(Finding::zero_samples_with_slip) || found.has(Finding::slip_without_samples))
+        causes.push_back("points with slip and no nonzero sample have a moment and no moment rate");
+    if (found.has(Finding::u2_used)) causes.push_back("u1 and u2 rates are joined as a vector, whose integral exceeds the slips'");
+    if (found.has(Finding::negative_rates)) causes.push_back("negative rates");
+    if (causes.empty()) causes.push_back("rounding");
+    const double percent = 100.0 * (f.record_moment_nm - f.moment.total_nm) / f.moment.total_nm;
+    std::string text = " Moment at the moment-rate file's end (N m) = " + figure_text(f.record_moment_nm) + ", " +
+                       figure_text(std::fabs(percent)) + (percent < 0.0 ? " % below" : " % above") + " M0: ";
+    for (std::size_t i = 0; i < causes.size(); ++i) text += (i ? "; " : "") + causes[i];
+    return text;
+}
+
 }  // namespace
 
 std::vector<std::string> inspect_console_lines(const InspectFigures& f) {
@@ -57,6 +77,8 @@ std::vector<std::string> inspect_console_lines(const InspectFigures& f) {
         lines.push_back(" Centroid time (s) = " + figure_text(f.series.centroid_time_s));
         lines.push_back(" Peak moment rate (N m/s) = " + figure_text(f.series.peak_rate) + " at t (s) = " +
                         figure_text(f.series.peak_time_s));
+        if (std::fabs(f.record_moment_nm - f.moment.total_nm) > moment_agreement * f.moment.total_nm)
+            lines.push_back(record_moment_line(f));
     }
     lines.push_back("");
     if (s.findings.empty()) {
@@ -104,6 +126,7 @@ std::string inspect_json(const InspectFigures& f) {
     r["centroid_time_s"] = f.series.centroid_time_s;
     r["peak_moment_rate_Nm_per_s"] = f.series.peak_rate;
     r["peak_time_s"] = f.series.peak_time_s;
+    r["moment_rate_file_end_Nm"] = f.record_moment_nm;
     ordered_json findings = ordered_json::array();
     for (std::size_t i = 0; i < finding_kinds; ++i) {
         const auto finding = static_cast<Finding>(i);

@@ -20,6 +20,10 @@ struct InspectFigures {
     double mw = 0.0;
     double dt = 0.0;  // of the moment rate
     SeriesFigures series;
+    // The moment column's last value: the integral of the straight lines
+    // between samples, which a record that starts or ends on a jump makes
+    // smaller than M0 by half a sample's rate times DT.
+    double record_moment_nm = 0.0;
     std::vector<std::pair<const SolverReader*, Verdict>> verdicts;
 };
 

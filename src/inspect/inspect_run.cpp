@@ -103,6 +103,7 @@ void run_inspection(const InspectOptions& o) {
     const MomentRate rate = std::move(inspection).moment_rate();
     figures.dt = rate.dt;
     figures.series = series_figures(rate);
+    figures.record_moment_nm = rate.moment.empty() ? 0.0 : rate.moment.back();
     for (const SolverReader* reader : solver_readers()) figures.verdicts.emplace_back(reader, reader->judge(figures.facts));
 
     say("");

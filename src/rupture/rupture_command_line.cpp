@@ -199,8 +199,8 @@ std::string rupture_help_text() {
 Turn a rupture model (a subfault table in CSV, a published FSP of SRCMOD or
 the USGS, or a USGS .param file) into SRF files for solvers, and write the
 rupture's moment-rate function (Exp_MomentRate.csv) and its sampled and
-closed-form amplitude spectra (Exp_MomentRate_Amp.csv).  Every file is
-written whole or not at all.
+closed-form amplitude spectra (Exp_MomentRate_Amp.csv).  The files are
+replaced together at the end, or none of them.
 
 The pulse of subfaults the model gives none for (default: brune, tau = 1 s);
 a model's shape and shape parameters win over these:
