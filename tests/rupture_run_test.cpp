@@ -754,6 +754,46 @@ TEST(Rupture, ImplausibleValuesAreWarnedOfOnce) {
     }
 }
 
+// The band the run names, read back from the spectrum file: every bin up
+// to it (where the closed form is at least 1e-12 of its largest) within 1 %
+// of the closed form, the next such bin not; "none" only where not even the
+// 0 Hz bin is.  The example model's boxcar leaves only the 0 Hz bin.
+TEST(Rupture, TheBandAgreesWithTheSpectrumFile) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--tau=0.1"}, std::vector<std::string>{"--tau=1"}}) {
+        TempDir dir;
+        write_file(dir.file("m.csv"), model_csv());
+        std::vector<std::string> run = args;
+        run.insert(run.end(), {"--report", "m.csv"});
+        const Outcome result = rupture(dir.path(), run);
+        ASSERT_EQ(result.status, 0) << result.err;
+        const auto rows = testing_support::records(read_file(dir.file("Exp_MomentRate_Amp.csv")));
+        double peak = 0;
+        for (const auto& r : rows) peak = std::max(peak, value(r[2]));
+        double band = -1;
+        for (const auto& r : rows) {
+            const double closed = value(r[2]);
+            if (closed < 1e-12 * peak) continue;
+            if (std::fabs(value(r[1]) - closed) > 0.01 * closed) break;
+            band = value(r[0]);
+        }
+        const nlohmann::json stated = nlohmann::json::parse(read_file(dir.file("Exp_Report.json"))).at("rupture").at("band_within_1_percent_hz");
+        if (band < 0) {
+            EXPECT_TRUE(stated.is_null()) << args[0];
+            EXPECT_NE(result.out.find("up to (Hz) = none, not even at 0 Hz\n"), std::string::npos) << result.out;
+        } else {
+            EXPECT_NEAR(stated.get<double>(), band, 1e-12 * band) << args[0];
+            char line[96];
+            std::snprintf(line, sizeof line, "up to (Hz) = %.7g\n", band);
+            EXPECT_NE(result.out.find(line), std::string::npos) << result.out;
+        }
+        if (args[0] == "--tau=0.1") {
+            EXPECT_EQ(band, 0.0);
+        } else {
+            EXPECT_GT(band, 0.0);
+        }
+    }
+}
+
 // The asymmetric cosine in the single-pulse mode: its samples against the
 // definition.
 TEST(Rupture, TheAsymmetricCosineIsAPulseOfTheSinglePulseMode) {

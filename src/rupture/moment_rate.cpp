@@ -183,7 +183,7 @@ MomentFigures moment_figures(const RuptureModel& model, const PulsePlans& plans,
 
 double agreement_band(const MomentSpectrum& spectrum, double tolerance, double floor) {
     const double peak = *std::max_element(spectrum.closed.begin(), spectrum.closed.end());
-    double band = 0.0;
+    double band = no_band;
     for (std::size_t j = 0; j < spectrum.closed.size(); ++j) {
         const double c = spectrum.closed[j];
         if (c < floor * peak) continue;

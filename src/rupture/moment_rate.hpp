@@ -38,7 +38,9 @@ struct MomentFigures {
 MomentFigures moment_figures(const RuptureModel& model, const PulsePlans& plans, const MomentRate& rate);
 
 // The highest frequency up to which every bin whose closed form is at least
-// floor times its largest lies within the tolerance of it.
+// floor times its largest lies within the tolerance of it; no_band where
+// not even the first such bin does.
+inline constexpr double no_band = -1.0;
 double agreement_band(const MomentSpectrum& spectrum, double tolerance, double floor);
 
 inline constexpr double band_tolerance = 0.01;

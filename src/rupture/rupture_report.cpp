@@ -71,7 +71,7 @@ std::vector<std::string> rupture_console_lines(const RuptureFigures& f) {
                     figure_text(f.moment.peak_time_s));
     // No bin at all: the samples' sum already misses the moment by 1 %.
     lines.push_back(" Sampled spectrum within 1 % of the closed form up to (Hz) = " +
-                    (f.band_hz > 0.0 ? figure_text(f.band_hz) : std::string("none, not even at 0 Hz")));
+                    (f.band_hz != no_band ? figure_text(f.band_hz) : std::string("none, not even at 0 Hz")));
     lines.push_back(" Shortest pulse, 95 % of its slip in (s) = " + figure_text(f.shortest_rise_s) + " = " +
                     figure_text(f.shortest_rise_s / f.dt) + " samples, at " + at_line(f, f.shortest_line));
     lines.push_back(" Largest sampling correction |dt sum/slip - 1| = " + figure_text(f.largest_correction) + ", at " +
@@ -115,7 +115,7 @@ std::string rupture_json(const RuptureFigures& f) {
     r["centroid_time_s"] = f.moment.centroid_time_s;
     r["peak_moment_rate_Nm_per_s"] = f.moment.peak_rate;
     r["peak_time_s"] = f.moment.peak_time_s;
-    r["band_within_1_percent_hz"] = f.band_hz;
+    r["band_within_1_percent_hz"] = f.band_hz != no_band ? ordered_json(f.band_hz) : ordered_json(nullptr);
     r["band_floor_relative"] = band_floor;
     r["shortest_pulse"] = {{"rise_time_95_s", f.shortest_rise_s},
                            {"samples", f.shortest_rise_s / f.dt},

@@ -1,0 +1,63 @@
+#!/usr/bin/env python3
+"""The README's examples of the rupture and inspect modes, run as written
+from a folder beside the project's examples/: each transcript exactly as the
+README shows it, and every file of both runs kept when they run one after
+another in one folder."""
+import hashlib
+import os
+import subprocess
+import sys
+import tempfile
+
+program, readme_path, examples = sys.argv[1:4]
+readme = open(readme_path, encoding="utf-8").read()
+failures = []
+
+
+def block_after(command, end):
+    start = readme.index(command) + len(command)
+    return readme[start:readme.index(end, start)]
+
+
+def run(args, cwd):
+    return subprocess.run([program] + args, cwd=cwd, capture_output=True, text=True, stdin=subprocess.DEVNULL)
+
+
+def expect(what, got, want):
+    if got != want:
+        failures.append(f"{what}:\n--- README\n{want}\n--- run\n{got}")
+
+
+with tempfile.TemporaryDirectory() as folder:
+    os.symlink(os.path.abspath(examples), os.path.join(folder, "examples"))
+
+    command = "$ exp-slipv rupture --tau=0.1 --export=srf,srf-sw4 --report examples/model.csv\n"
+    result = run(["rupture", "--tau=0.1", "--export=srf,srf-sw4", "--report", "examples/model.csv"], folder)
+    expect("rupture status", result.returncode, 0)
+    expect("rupture transcript", result.stdout, block_after(command, "```"))
+    rupture_files = sorted(f for f in os.listdir(folder) if f.startswith("Exp_"))
+    digests = {f: hashlib.sha256(open(os.path.join(folder, f), "rb").read()).hexdigest() for f in rupture_files}
+
+    command = "    $ exp-slipv inspect Exp_Rupture.srf\n"
+    shown = block_after(command, "\nThe status is 0")
+    # An indented block: four blanks off each line, and the transcript's
+    # last, blank line, which the block leaves out.
+    want = "".join(line[4:] + "\n" if line else "\n" for line in shown.split("\n")[:-1]) + "\n"
+    result = run(["inspect", "Exp_Rupture.srf"], folder)
+    expect("inspect status", result.returncode, 0)
+    expect("inspect transcript", result.stdout, want)
+
+    expect("the rupture's files after the inspection",
+           {f: hashlib.sha256(open(os.path.join(folder, f), "rb").read()).hexdigest() for f in rupture_files}, digests)
+    expect("every file of both runs", sorted(f for f in os.listdir(folder) if f.startswith("Exp_")),
+           sorted(rupture_files + ["Exp_Inspect_MomentRate.csv", "Exp_Inspect_MomentRate_Amp.csv"]))
+
+    command = "$ exp-slipv rupture examples/refused.csv\n"
+    result = run(["rupture", "examples/refused.csv"], folder)
+    expect("refusal status", result.returncode, 65)
+    expect("refusal", result.stderr, block_after(command, "```"))
+
+if failures:
+    print("\n\n".join(failures))
+    sys.exit(1)
+print("the README's rupture and inspect examples run as written")
