@@ -44,6 +44,10 @@ void SrfMomentRate::make_room(std::int64_t first, std::int64_t end, std::int64_t
     const std::int64_t old_end = first_ + static_cast<std::int64_t>(rate_.size());
     const std::int64_t new_end = std::max(old_end, end);
     if (new_end - new_first > max_moment_rate_samples) throw ModelError{line, too_long(dt_)};
+    if (new_end - new_first > static_cast<std::int64_t>(rate_.capacity())) {
+        const std::string problem = record_memory_problem(static_cast<double>(new_end - new_first));
+        if (!problem.empty()) throw ModelError{line, problem};
+    }
     if (new_first < first_) {
         const auto extra = static_cast<std::size_t>(first_ - new_first);
         rate_.insert(rate_.begin(), extra, 0.0);

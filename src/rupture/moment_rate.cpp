@@ -54,7 +54,11 @@ void check_moment_rate_extent(const RuptureModel& model, const PulsePlans& plans
     if (!latest) return;
     const double end = window_of(*latest, plans).end;
     // One sample past the end, and one for the rounding of the end.
-    if (end / dt + 2.0 < static_cast<double>(max_moment_rate_samples)) return;
+    if (end / dt + 2.0 < static_cast<double>(max_moment_rate_samples)) {
+        const std::string problem = record_memory_problem(end / dt + 2.0);
+        if (!problem.empty()) throw ModelError{latest->line, "its pulse ends at " + figure_text(end) + " s: " + problem};
+        return;
+    }
     throw ModelError{latest->line, "its pulse ends at " + figure_text(end) + " s: the moment rate would need " +
                                        figure_text(end / dt) + " samples of dt = " + figure_text(dt) +
                                        " s, more than " + std::to_string(max_moment_rate_samples)};
