@@ -1,5 +1,7 @@
 #include "file_mode_parts.hpp"
 
+#include <new>
+
 #include "command_line.hpp"
 #include "textio/byte_output.hpp"
 #include "textio/run_frame.hpp"
@@ -23,6 +25,16 @@ void refuse_file(const std::string& path, const ModelError& error, int status) {
 void fail_reading(const ModelReadFailure& failure) {
     textio::write_bytes(textio::error_unit, std::string(program_name) + ": " + failure.what + "\n");
     textio::abandon(textio::status_fatal_report);
+}
+
+void run_file_mode(int argc, char** argv, const std::function<void()>& run) {
+    textio::start_up(argc, argv);
+    try {
+        run();
+    } catch (const std::bad_alloc&) {
+        fail_out_of_memory();
+    }
+    textio::stop();
 }
 
 void fail_out_of_memory() {

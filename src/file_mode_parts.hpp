@@ -3,6 +3,7 @@
 // read.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -21,5 +22,9 @@ std::string output_path(const std::string& dir, std::string_view file);
 // Memory that ran out, anywhere in the run: one line and the fatal-report
 // status; every file being replaced stays as it was.
 [[noreturn]] void fail_out_of_memory();
+
+// The frame of a mode's run: the start-up, the run, memory that runs out
+// reported as one line, the stop.
+[[noreturn]] void run_file_mode(int argc, char** argv, const std::function<void()>& run);
 
 }  // namespace exp_slipv

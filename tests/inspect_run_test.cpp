@@ -512,12 +512,8 @@ TEST(Inspect, TheFilesAreReplacedAllTogetherOrNotAtAll) {
     TempDir dir;
     write_file(dir.file("f.srf"), v1_srf);
     for (const auto& [name, bytes] : earlier_inspect_files) write_file(dir.file(name), bytes);
-    ChildOptions options;
-    options.argv = {testing_support::strace_path(), "-f", "-qq", "-o", "/dev/null", "-e", "trace=fsync", "-e",
-                    "inject=fsync:error=ENOSPC:when=3", testing_support::program_path(), "inspect", "--report", "f.srf"};
-    options.cwd = dir.path();
-    options.environment = {{"ASAN_OPTIONS", "detect_leaks=0"}};
-    const Outcome result = testing_support::run_to_end(options, timeout_ms);
+    const Outcome result =
+        testing_support::run_mode_injecting("inspect", dir.path(), "fsync:error=ENOSPC:when=3", {"--report", "f.srf"}, timeout_ms);
     EXPECT_EQ(result.status, 2);
     EXPECT_NE(result.err.find("fsync: No space left on device\napparent state: unit"), std::string::npos) << result.err;
     for (const auto& [name, bytes] : earlier_inspect_files) EXPECT_EQ(read_file(dir.file(name)), bytes) << name;

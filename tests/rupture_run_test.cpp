@@ -682,12 +682,8 @@ TEST(Rupture, TheFilesAreReplacedAllTogetherOrNotAtAll) {
     TempDir dir;
     write_file(dir.file("m.csv"), model_csv());
     for (const auto& [name, bytes] : earlier_files) write_file(dir.file(name), bytes);
-    ChildOptions options;
-    options.argv = {testing_support::strace_path(), "-f", "-qq", "-o", "/dev/null", "-e", "trace=fsync", "-e",
-                    "inject=fsync:error=ENOSPC:when=4", testing_support::program_path(), "rupture", "--report", "m.csv"};
-    options.cwd = dir.path();
-    options.environment = {{"ASAN_OPTIONS", "detect_leaks=0"}};
-    const Outcome result = testing_support::run_to_end(options, timeout_ms);
+    const Outcome result =
+        testing_support::run_mode_injecting("rupture", dir.path(), "fsync:error=ENOSPC:when=4", {"--report", "m.csv"}, timeout_ms);
     EXPECT_EQ(result.status, 2);
     EXPECT_NE(result.err.find("fsync: No space left on device\napparent state: unit"), std::string::npos) << result.err;
     expect_earlier_files(dir, "the fourth fsync failed");

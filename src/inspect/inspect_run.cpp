@@ -1,6 +1,5 @@
 #include "inspect/inspect_run.hpp"
 
-#include <new>
 
 #include "command_line.hpp"
 #include "file_mode_parts.hpp"
@@ -143,13 +142,7 @@ int inspect_main(int argc, char** argv) {
         case InspectCommandLine::Action::usage_error: return report_usage_error(line.error, "inspect");
         case InspectCommandLine::Action::run: break;
     }
-    textio::start_up(argc, argv);
-    try {
-        run_inspection(line.options);
-    } catch (const std::bad_alloc&) {
-        fail_out_of_memory();
-    }
-    textio::stop();
+    run_file_mode(argc, argv, [&line] { run_inspection(line.options); });
 }
 
 }  // namespace exp_slipv

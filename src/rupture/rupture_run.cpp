@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <new>
 #include <unordered_map>
 
 #include "command_line.hpp"
@@ -203,13 +202,7 @@ int rupture_main(int argc, char** argv) {
         case RuptureCommandLine::Action::usage_error: return report_usage_error(line.error, "rupture");
         case RuptureCommandLine::Action::run: break;
     }
-    textio::start_up(argc, argv);
-    try {
-        run_rupture(line.options);
-    } catch (const std::bad_alloc&) {
-        fail_out_of_memory();
-    }
-    textio::stop();
+    run_file_mode(argc, argv, [&line] { run_rupture(line.options); });
 }
 
 }  // namespace exp_slipv

@@ -254,6 +254,19 @@ std::string strace_path() {
     return {};
 }
 
+Outcome run_mode_injecting(const std::string& mode, const std::string& dir, const std::string& injection,
+                           std::vector<std::string> args, int timeout_ms) {
+    ChildOptions options;
+    const std::string call = injection.substr(0, injection.find(':'));
+    options.argv = {strace_path(), "-f", "-qq", "-o", "/dev/null", "-e", "trace=" + call, "-e", "inject=" + injection,
+                    program_path(), mode};
+    options.argv.insert(options.argv.end(), args.begin(), args.end());
+    options.cwd = dir;
+    // The leak check's report would be the injected failure's too.
+    options.environment = {{"ASAN_OPTIONS", "detect_leaks=0"}};
+    return run_to_end(options, timeout_ms);
+}
+
 bool can_run_unprivileged(const std::string& dir) {
     if (!running_as_root()) return true;
     const pid_t pid = ::fork();

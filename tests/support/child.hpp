@@ -95,6 +95,10 @@ Outcome run_mode(const std::string& mode, const std::string& dir, std::vector<st
 
 // strace, where it is installed; empty otherwise.
 std::string strace_path();
+// A mode run in dir under strace with one system call failing as
+// `injection` says ("fsync:error=ENOSPC:when=3"), to its end.
+Outcome run_mode_injecting(const std::string& mode, const std::string& dir, const std::string& injection,
+                           std::vector<std::string> args, int timeout_ms = 120000);
 // In a trace of openat and write calls (strace -o), the number of the
 // first write to a file opened as a temporary ".part" file, counting every
 // write from 1; 0 when there is none.
