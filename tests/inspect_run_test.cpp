@@ -491,6 +491,7 @@ TEST(Inspect, UnreadableFilesAreRefusedWithTheirLine) {
         {replaced(replaced(v1_srf, "1.0000e+10 0.0000", "3e23 0.0000"), "1.0000e+10 0.2000", "3e23 0.2000"),
          "f.srf:6: the file's moment, summed up to here, is more than 1e+30 N m, Mw 13.9"},
         {replaced(v1_srf, "0 250 250 0", "0 1e308 1e308 0"), "f.srf:6: the sum of its u1 samples is beyond a double"},
+        {replaced(sw4_srf, "0.2000 0.1000 300000 2.7", "0.2000 0.1000 1e200 2.7"), "f.srf:9: mu = VS^2 DEN is beyond a double"},
     };
     for (const auto& [text, message] : cases) {
         TempDir dir;

@@ -657,6 +657,8 @@ TEST(Rupture, HugeValuesAreRefusedBeforeAnythingIsWritten) {
          "3: an area of 1e+300 m^2 is more than the Earth's surface (5.1e+14 m^2)\n"},
         {header + "\n" + good + "10,45,3,120,30,90,1e6,1e300,0\n",
          "3: a slip of 1e+300 m is more than the Earth's circumference (4e+07 m)\n"},
+        {header + ",vs_m_s,density_kg_m3\n10,45,3,120,30,90,1e6,0,0,1e150,1e100\n",
+         "2: its rigidity (density x vs^2, in Pa) is beyond a double\n"},
         {header + ",vs_m_s,density_kg_m3\n10,45,3,120,30,90,1e14,1e7,0,1e150,1\n",
          "2: its moment (rigidity 1e+300 Pa x area 1e+14 m^2 x slip 1e+07 m) is more than 1e+30 N m, Mw 13.9\n"},
         {header + ",vs_m_s,density_kg_m3\n10,45,3,120,30,90,1e9,1,0,3e9,100\n10,45,3,120,30,90,1e9,1,0,3e9,100\n",

@@ -200,7 +200,11 @@ void Inspection::finish() {
 // VS^2 DEN where a point gives them, else the option's; USGS's marks named.
 double Inspection::rigidity_of(const SrfPoint& p) {
     if (p.fields != 10) return rigidity_pa_;
-    if (p.vs_cm_s > 0.0 && p.den_g_cm3 > 0.0) return p.vs_cm_s * p.vs_cm_s * p.den_g_cm3 * pa_per_cgs_rigidity;
+    if (p.vs_cm_s > 0.0 && p.den_g_cm3 > 0.0) {
+        const double mu = p.vs_cm_s * p.vs_cm_s * p.den_g_cm3 * pa_per_cgs_rigidity;
+        if (!std::isfinite(mu)) throw ModelError{p.line, "mu = VS^2 DEN is beyond a double"};
+        return mu;
+    }
     const bool usgs = p.vs_cm_s == usgs_no_medium && p.den_g_cm3 == usgs_no_medium;
     facts_.findings.add(usgs ? Finding::usgs_medium : Finding::rigidity_assumed, p.line);
     return rigidity_pa_;

@@ -1,5 +1,8 @@
 #include "model/model_limits.hpp"
 
+#include <cmath>
+#include <string>
+
 #include "figure_text.hpp"
 #include "model/model_error.hpp"
 
@@ -14,6 +17,9 @@ void check_model_limits(const RuptureModel& model) {
         if (std::fabs(s.slip_m) > largest_slip_m)
             throw ModelError{s.line, "a slip of " + figure_text(s.slip_m) + " m is more than the Earth's circumference (" +
                                          figure_text(largest_slip_m) + " m)"};
+        if (!std::isfinite(s.rigidity_pa))
+            throw ModelError{s.line, "its rigidity (" + std::string(s.vs_m_s > 0.0 ? "density x vs^2, " : "") +
+                                         "in Pa) is beyond a double"};
         const double moment = s.moment_nm();
         if (!(moment <= largest_moment_nm))
             throw ModelError{s.line, "its moment (rigidity " + figure_text(s.rigidity_pa) + " Pa x area " +
