@@ -708,7 +708,10 @@ TEST(Rupture, MemoryThatRunsOutIsOneLineAndChangesNoFile) {
     options.cwd = dir.path();
     const Outcome result = testing_support::run_to_end(options, timeout_ms);
     EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.err, "exp-slipv: out of memory: the run needs more than the machine gives it; no file was changed\n");
+    EXPECT_EQ(result.err,
+              "exp-slipv: warning: m.csv:3: onset of 150000 s, later than 1000 s (the moment-rate files hold every sample until "
+              "then), in 1 subfault: an onset in ms where s is expected?\n"
+              "exp-slipv: out of memory: the run needs more than the machine gives it; no file was changed\n");
     expect_earlier_files(dir, "out of memory");
     EXPECT_EQ(testing_support::directory_entries(dir.path()).size(), 5u);
 }
@@ -733,6 +736,9 @@ TEST(Rupture, ImplausibleValuesAreWarnedOfOnce) {
         {good + "10,45,3,120,30,90,1e6,1,0,3000,2.7\n",
          w + "3: mu of 2.43e+07 Pa, outside 1e+09 to 1e+11 Pa, in 1 subfault: a modulus in GPa or in 10^10 Pa where Pa is expected?\n" +
              w + "3: density of 2.7 kg/m^3, outside 1000 to 4000 kg/m^3, in 1 subfault: a density in g/cm^3 where kg/m^3 is expected?\n"},
+        {good + "10,45,3,120,30,90,1e6,1,2000,3000,2700\n" + "10,45,3,120,30,90,1e6,0,3000,3000,2700\n",
+         w + "3: onset of 2000 s, later than 1000 s (the moment-rate files hold every sample until then), in 1 subfault: an "
+             "onset in ms where s is expected?\n"},
         {good + "10,45,3,120,30,90,1e6,1,0,300000,2700\n",
          w + "3: mu of 2.43e+14 Pa, outside 1e+09 to 1e+11 Pa, in 1 subfault: slip in m where cm is expected (mu from a moment over "
              "the slip), or a modulus in dyne/cm^2 where Pa is expected?\n" +

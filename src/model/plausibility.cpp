@@ -84,6 +84,14 @@ std::vector<Implausible> implausible_values(const RuptureModel& model) {
                                                   : "a density in g/cm^3 where kg/m^3 is expected"};
                       }},
               found);
+    run_check(model, {[](const Subfault& s) { return s.slip_m > 0.0 && s.onset_s > plausible_onset_s; },
+                      [](const Subfault& s) {
+                          return Implausible{0, 0,
+                                             "onset of " + figure_text(s.onset_s) + " s, later than " + figure_text(plausible_onset_s) +
+                                                 " s (the moment-rate files hold every sample until then)",
+                                             "an onset in ms where s is expected"};
+                      }},
+              found);
     if (model.stated_moment_nm > 0.0) {
         double total = 0.0;
         for (const Subfault& s : model.subfaults) total += s.moment_nm();

@@ -16,6 +16,8 @@ inline constexpr double plausible_rigidity_pa[2] = {1e9, 1e11};
 inline constexpr double plausible_vs_m_s[2] = {100.0, 10000.0};
 inline constexpr double plausible_density_kg_m3[2] = {1000.0, 4000.0};
 inline constexpr double plausible_moment_over_stated[2] = {0.5, 2.0};
+// The longest ruptures recorded last some 500 s.
+inline constexpr double plausible_onset_s = 1000.0;
 
 struct Implausible {
     std::int64_t line = 0;   // of the first; 0: the model as a whole
