@@ -1,6 +1,5 @@
 #include "moment/moment_series.hpp"
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -9,22 +8,12 @@
 #include <memory>
 
 #include "dwvfast.hpp"
-#include "figure_text.hpp"
 #include "source/source.hpp"
 
 namespace exp_slipv {
 
 double moment_sample_time(const MomentRate& rate, std::size_t k) {
     return sample_time(rate.first_index + static_cast<std::int64_t>(k), rate.dt);
-}
-
-std::string record_memory_problem(double samples) {
-    static const double memory = static_cast<double>(sysconf(_SC_PHYS_PAGES)) * static_cast<double>(sysconf(_SC_PAGESIZE));
-    const double needed = samples * record_bytes_per_sample;
-    if (!(memory > 0.0) || needed <= memory) return {};
-    constexpr double gb = 1e9;
-    return "the moment rate would need " + figure_text(samples) + " samples, about " + figure_text(needed / gb) +
-           " GB, more than the machine's " + figure_text(memory / gb) + " GB of memory";
 }
 
 MomentSpectrum sampled_moment_spectrum(const MomentRate& rate) {

@@ -7,19 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "moment/record_limits.hpp"
+
 namespace exp_slipv {
 
-// The longest moment-rate record a run writes: a source longer than this
-// on its grid is refused before any file is written.
-inline constexpr std::int64_t max_moment_rate_samples = std::int64_t{1} << 24;
-// What a run holds for each sample of the record: the rate, the moment and
-// the ends of pulses, the transform's complex array of up to twice the
-// samples, and its bins.
-inline constexpr double record_bytes_per_sample = 80.0;
-
-// Empty where a record of this many samples fits the machine's memory;
-// else why not, for a refusal.
-std::string record_memory_problem(double samples);
 
 struct MomentRate {
     double dt = 0.0;
