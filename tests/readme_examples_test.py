@@ -50,7 +50,7 @@ with tempfile.TemporaryDirectory() as folder:
     expect("the rupture's files after the inspection",
            {f: hashlib.sha256(open(os.path.join(folder, f), "rb").read()).hexdigest() for f in rupture_files}, digests)
     expect("every file of both runs", sorted(f for f in os.listdir(folder) if f.startswith("Exp_")),
-           sorted(rupture_files + ["Exp_Inspect_MomentRate.csv", "Exp_Inspect_MomentRate_Amp.csv"]))
+           sorted(rupture_files + ["Exp_Inspect_MomentRate.csv", "Exp_Inspect_MomentRate_Amp.csv", "Exp_Inspect_Points.csv"]))
 
     command = "$ exp-slipv rupture examples/refused.csv\n"
     result = run(["rupture", "examples/refused.csv"], folder)

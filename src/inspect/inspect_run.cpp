@@ -6,6 +6,7 @@
 #include "inspect/inspect_command_line.hpp"
 #include "inspect/inspect_report.hpp"
 #include "inspect/inspection.hpp"
+#include "inspect/points_file.hpp"
 #include "inspect/srf_file.hpp"
 #include "model/model_error.hpp"
 #include "moment/moment_rate_files.hpp"
@@ -24,6 +25,7 @@ namespace {
 constexpr int console = textio::output_unit;
 constexpr int moment_rate_unit = 41;
 constexpr int moment_spectrum_unit = 42;
+constexpr int points_unit = 43;
 constexpr int status_unreadable_srf = 65;
 // Names of the inspector's own, so that inspecting a rupture's SRF in its
 // folder keeps the rupture's moment-rate files and report.
@@ -112,18 +114,21 @@ void run_inspection(const InspectOptions& o) {
     say("");
     say(" Moment-rate function is stored in " + path_of(o, inspect_rate_file_name));
     say(" Its amplitude spectrum is stored in " + path_of(o, inspect_spectrum_file_name));
+    say(" The points are stored in " + path_of(o, inspect_points_file_name));
     if (o.report) say(" The report is stored in " + path_of(o, inspect_report_file_name));
     say("");
 
     // Every file is known to be writable before the first one changes.
     textio::check_replacing_output(moment_rate_unit, path_of(o, inspect_rate_file_name));
     textio::check_replacing_output(moment_spectrum_unit, path_of(o, inspect_spectrum_file_name));
+    textio::check_replacing_output(points_unit, path_of(o, inspect_points_file_name));
     if (o.report) textio::check_replacing_output(report_unit, path_of(o, inspect_report_file_name));
 
     // The files are replaced together at the end, or none of them.
     textio::hold_replacements();
     write_moment_rate_file(moment_rate_unit, path_of(o, inspect_rate_file_name), rate);
     write_moment_spectrum_file(moment_spectrum_unit, path_of(o, inspect_spectrum_file_name), sampled_moment_spectrum(rate));
+    write_points_file(points_unit, path_of(o, inspect_points_file_name), inspection.points());
     if (o.report) {
         textio::open_unit_replacing(report_unit, path_of(o, inspect_report_file_name));
         textio::write_bytes(report_unit, inspect_json(figures));

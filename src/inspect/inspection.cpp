@@ -222,6 +222,8 @@ void Inspection::add_moment(const SrfPoint& p) {
                                      " cm^2 x SLIP " + figure_text(slip) + " cm) is more than " +
                                      figure_text(largest_moment_nm) + " N m, Mw 13.9"};
     moment_.total_nm += area_factor * slip;
+    points_.push_back({p.line, p.block + 1, p.lon, p.lat, p.dep, p.stk, p.dip, p.rake, p.area_cm2 * m2_per_cm2, slip * m_per_cm,
+                       p.tinit_s, mu, area_factor * slip});
     if (!(moment_.total_nm <= largest_moment_nm))
         throw ModelError{p.line, "the file's moment, summed up to here, is more than " + figure_text(largest_moment_nm) +
                                      " N m, Mw 13.9"};

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "inspect/findings.hpp"
 #include "inspect/srf_moment_rate.hpp"
@@ -35,6 +36,15 @@ struct SrfFacts {
     Findings findings;
 };
 
+// A point as the inspection read it, SI units and degrees; its moment as
+// the file's total sums it.
+struct InspectedPoint {
+    std::int64_t line = 0;
+    std::size_t block = 0;  // the POINTS block, from 1
+    double lon_deg = 0, lat_deg = 0, depth_km = 0, strike_deg = 0, dip_deg = 0, rake_deg = 0;
+    double area_m2 = 0, slip_m = 0, onset_s = 0, rigidity_pa = 0, moment_nm = 0;
+};
+
 struct SrfMoment {
     double total_nm = 0.0;  // sum mu AREA |(SLIP1, SLIP2)|
     double first_onset_s = 0.0, end_s = 0.0;  // of the points with slip
@@ -51,6 +61,7 @@ public:
     const SrfFacts& facts() const { return facts_; }
     const SrfMoment& moment() const { return moment_; }
     MomentRate moment_rate() && { return std::move(rate_).finish(); }
+    const std::vector<InspectedPoint>& points() const { return points_; }
 
     void version(const std::string& text, std::int64_t line) override;
     void plane_segment(const PlaneSegment& segment) override;
@@ -86,6 +97,7 @@ private:
     double km2_moment_nm_ = 0.0;
     std::vector<double> plane_cells_cm2_;  // each PLANE segment's cell
     double usgs_medium_read_nm_ = 0.0;
+    std::vector<InspectedPoint> points_;
 };
 
 }  // namespace exp_slipv

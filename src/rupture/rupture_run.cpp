@@ -16,6 +16,7 @@
 #include "rupture/pulse_plan.hpp"
 #include "rupture/rupture_report.hpp"
 #include "rupture/srf_output.hpp"
+#include "rupture/subfaults_file.hpp"
 #include "source/shape.hpp"
 #include "srf/plane_geometry.hpp"
 #include "textio/byte_output.hpp"
@@ -34,6 +35,7 @@ constexpr int console = textio::output_unit;
 constexpr int first_srf_unit = 31;
 constexpr int moment_rate_unit = 41;
 constexpr int moment_spectrum_unit = 42;
+constexpr int subfaults_unit = 43;
 // The pulses the transcript names one by one; the rest are counted.
 constexpr std::size_t pulses_named = 8;
 
@@ -90,6 +92,7 @@ void announce_files(const RuptureOptions& o) {
         say(" SRF for " + std::string(o.layouts[i]->reader) + " is stored in " + srf[i].path);
     say(" Moment-rate function is stored in " + path_of(o, moment_rate_file_name));
     say(" Its amplitude spectrum is stored in " + path_of(o, moment_spectrum_file_name));
+    say(" The subfaults are stored in " + path_of(o, subfaults_file_name));
     if (o.report) say(" The report is stored in " + path_of(o, report_file_name));
     say("");
 }
@@ -121,20 +124,16 @@ void check_files_writable(const RuptureOptions& o) {
     for (const OutputFile& f : srf_files(o)) textio::check_replacing_output(f.unit, f.path);
     textio::check_replacing_output(moment_rate_unit, path_of(o, moment_rate_file_name));
     textio::check_replacing_output(moment_spectrum_unit, path_of(o, moment_spectrum_file_name));
+    textio::check_replacing_output(subfaults_unit, path_of(o, subfaults_file_name));
     if (o.report) textio::check_replacing_output(report_unit, path_of(o, report_file_name));
 }
 
-SrfContent srf_content(const RuptureOptions& o, const RuptureModel& model, const PulsePlans& plans) {
+SrfContent srf_content(const RuptureOptions& o, const RuptureModel& model, const std::vector<SegmentLayout>& segments,
+                       const PulsePlans& plans) {
     SrfContent content;
     content.model = &model;
     content.dt = o.dt;
-    const std::span<const Subfault> all(model.subfaults);
-    std::size_t begin = 0;
-    for (std::size_t i = 1; i <= all.size(); ++i)
-        if (i == all.size() || all[i].segment != all[begin].segment) {
-            content.planes.push_back(describe_segment(all.subspan(begin, i - begin), model.hypocentre));
-            begin = i;
-        }
+    for (const SegmentLayout& segment : segments) content.planes.push_back(segment.plane);
     content.provenance = {"written by exp-slipv " EXP_SLIPV_VERSION, "command: " + o.command};
     content.samples = [&plans, &model](std::size_t point, std::vector<double>& along, std::vector<double>& across) {
         plans.samples(model.subfaults[point], along);
@@ -168,7 +167,8 @@ void run_rupture(const RuptureOptions& o) {
 
     // The files are replaced together at the end, or none of them.
     textio::hold_replacements();
-    const SrfContent content = srf_content(o, model, *plans);
+    const std::vector<SegmentLayout> segments = lay_out_segments(model);
+    const SrfContent content = srf_content(o, model, segments, *plans);
     const std::vector<OutputFile> srf = srf_files(o);
     for (std::size_t i = 0; i < srf.size(); ++i) write_srf(srf[i].unit, srf[i].path, content, *o.layouts[i], *plans, o.threads);
 
@@ -176,6 +176,7 @@ void run_rupture(const RuptureOptions& o) {
     write_moment_rate_file(moment_rate_unit, path_of(o, moment_rate_file_name), rate);
     const MomentSpectrum spectrum = moment_spectrum(model, rate, o.threads);
     write_moment_spectrum_file(moment_spectrum_unit, path_of(o, moment_spectrum_file_name), spectrum);
+    write_subfaults_file(subfaults_unit, path_of(o, subfaults_file_name), model, segments, *plans);
 
     RuptureFigures figures = rupture_figures(model, *plans, moment_figures(model, *plans, rate), spectrum);
     figures.warnings = warnings;

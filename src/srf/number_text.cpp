@@ -41,6 +41,12 @@ void shortest(std::string& out, double value) {
     append_unsigned_zero(out, text, result.ptr);
 }
 
+void shortest_general(std::string& out, double value) {
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::general);
+    append_unsigned_zero(out, text, result.ptr);
+}
+
 void general(std::string& out, double value, int digits) {
     char text[64];
     const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::general, digits);

@@ -12,6 +12,9 @@ namespace exp_slipv::number_text {
 void fixed(std::string& out, double value, int decimals);
 void significant(std::string& out, double value, int digits);  // 1.234568e+05 for 7 digits
 void shortest(std::string& out, double value);
+// The shortest text that reads back as the same double, in %g's choice of
+// forms: "6e+16", "1.7999999999999997e+17", "0.25".
+void shortest_general(std::string& out, double value);
 void general(std::string& out, double value, int digits);  // as %.{digits}g
 void integer(std::string& out, std::int64_t value);
 

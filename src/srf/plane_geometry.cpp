@@ -46,8 +46,9 @@ int groups(std::vector<double> values, double tolerance) {
 //          |  /                                   -cos delta sin phi, sin delta)
 //          | / phi
 //          +-------- east      x = p.s, y = p.d for a point p
-PlaneEntry describe_segment(std::span<const Subfault> points, const std::optional<Hypocentre>& hypocentre) {
-    PlaneEntry plane;
+SegmentLayout lay_out_segment(std::span<const Subfault> points, const std::optional<Hypocentre>& hypocentre) {
+    SegmentLayout layout;
+    PlaneEntry& plane = layout.plane;
     const double n = static_cast<double>(points.size());
     double lon0 = 0.0, lat0 = 0.0, depth0 = 0.0, sin_sum = 0.0, cos_sum = 0.0, dip_sum = 0.0, area_sum = 0.0;
     double min_area = points.front().area_m2;
@@ -136,7 +137,31 @@ PlaneEntry describe_segment(std::span<const Subfault> points, const std::optiona
     }
     plane.hypo_along_km = hypo_x - x_centre;
     plane.hypo_down_km = hypo_y - y_top;
-    return plane;
+
+    const double x_start = x_centre - plane.length_km / 2.0;
+    layout.along_km.reserve(points.size());
+    layout.down_km.reserve(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        layout.along_km.push_back(xs[i] - x_start);
+        layout.down_km.push_back(ys[i] - y_top);
+    }
+    return layout;
+}
+
+PlaneEntry describe_segment(std::span<const Subfault> points, const std::optional<Hypocentre>& hypocentre) {
+    return lay_out_segment(points, hypocentre).plane;
+}
+
+std::vector<SegmentLayout> lay_out_segments(const RuptureModel& model) {
+    std::vector<SegmentLayout> layouts;
+    const std::span<const Subfault> all(model.subfaults);
+    std::size_t begin = 0;
+    for (std::size_t i = 1; i <= all.size(); ++i)
+        if (i == all.size() || all[i].segment != all[begin].segment) {
+            layouts.push_back(lay_out_segment(all.subspan(begin, i - begin), model.hypocentre));
+            begin = i;
+        }
+    return layouts;
 }
 
 }  // namespace exp_slipv

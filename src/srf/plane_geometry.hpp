@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "model/subfault.hpp"
 
@@ -23,5 +24,18 @@ struct PlaneEntry {
 // The hypocentre, where given, is placed on the segment's plane (its
 // distance off the plane dropped); else the segment's earliest point is it.
 PlaneEntry describe_segment(std::span<const Subfault> points, const std::optional<Hypocentre>& hypocentre = std::nullopt);
+
+// The entry, and where each point lies on its plane: along strike from the
+// plane's start edge and down dip from its top edge, km, in the points'
+// order (the SRF's).  The top centre is at (length_km / 2, 0).
+struct SegmentLayout {
+    PlaneEntry plane;
+    std::vector<double> along_km, down_km;
+};
+
+SegmentLayout lay_out_segment(std::span<const Subfault> points, const std::optional<Hypocentre>& hypocentre = std::nullopt);
+
+// Every segment of the model, in its order, each from its run of subfaults.
+std::vector<SegmentLayout> lay_out_segments(const RuptureModel& model);
 
 }  // namespace exp_slipv

@@ -1,0 +1,44 @@
+// A run's CSV tables: a header line, then rows of numbers, handed to the
+// unit a block at a time and replacing the named file when complete.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+#include "textio/byte_output.hpp"
+#include "textio/units.hpp"
+
+namespace exp_slipv::csv_rows {
+
+inline constexpr int digits = 10;  // %.10g: more than any model states
+inline constexpr std::size_t flush_bytes = 1 << 16;
+
+// Each value as %.10g, separated by commas, and the line's end.
+void values(std::string& out, std::initializer_list<double> row);
+// Fields that a row goes on after: integers, and values as %.10g, each
+// followed by a comma.
+void integers(std::string& out, std::initializer_list<std::int64_t> fields);
+void fields(std::string& out, std::initializer_list<double> fields);
+// A row's last field to the last bit (the shortest text that reads back as
+// the same double), and the line's end.
+void last_exact(std::string& out, double value);
+
+// row(text, k) appends row k, for k = 0 .. rows-1.
+template <typename Row>
+void write(int unit, const std::string& path, const char* header, std::size_t rows, Row row) {
+    textio::open_unit_replacing(unit, path);
+    std::string text = header;
+    for (std::size_t k = 0; k < rows; ++k) {
+        row(text, k);
+        if (text.size() >= flush_bytes) {
+            textio::write_bytes(unit, text);
+            text.clear();
+        }
+    }
+    textio::write_bytes(unit, text);
+    textio::close_unit(unit);
+}
+
+}  // namespace exp_slipv::csv_rows
