@@ -37,7 +37,7 @@ except ImportError:
 KM_PER_DEGREE = math.pi * 6371.0 / 180.0
 SUBFAULT_COLUMNS = ["segment", "along_strike_km", "down_dip_km", "lon_deg", "lat_deg", "depth_km", "strike_deg",
                     "dip_deg", "rake_deg", "area_m2", "slip_m", "onset_s", "rise_time_95_s", "rigidity_Pa",
-                    "moment_Nm"]
+                    "moment_Nm", "cell_along_km", "cell_down_km"]
 POINT_COLUMNS = ["line", "block", "lon_deg", "lat_deg", "depth_km", "strike_deg", "dip_deg", "rake_deg", "area_m2",
                  "slip_m", "onset_s", "rigidity_Pa", "moment_Nm"]
 
@@ -134,7 +134,9 @@ def built_fault(program, folder):
                                            ("onset_s", row.onset_s, onset, 1e-9),
                                            ("rise_time_95_s", row.rise_time_95_s, rise, 1e-9),
                                            ("rigidity_Pa", row.rigidity_Pa, 3e10, 1e-12),
-                                           ("moment_Nm", row.moment_Nm, moment, 1e-15)]:
+                                           ("moment_Nm", row.moment_Nm, moment, 1e-15),
+                                           ("cell_along_km", row.cell_along_km, 3.0, 1e-6),
+                                           ("cell_down_km", row.cell_down_km, 2.0, 1e-6)]:
             if not near(got, want, tolerance):
                 fail(f"built fault, row {k + 1}: {name} {got!r}, expected {want!r}")
     report = json.load(open(os.path.join(folder, "Exp_Report.json")))["rupture"]
@@ -155,7 +157,8 @@ def srf_content(path):
         elif words[0] == "PLANE":
             for _ in range(int(words[1])):
                 a, b = lines[i + 1].split(), lines[i + 2].split()
-                planes.append(dict(elon=float(a[0]), elat=float(a[1]), length=float(a[4]), width=float(a[5]),
+                planes.append(dict(elon=float(a[0]), elat=float(a[1]), nstk=int(a[2]), ndip=int(a[3]),
+                                   length=float(a[4]), width=float(a[5]),
                                    strike=float(b[0]), dip=float(b[1]), top=float(b[2])))
                 i += 2
             i += 1
@@ -227,8 +230,14 @@ def real_model(program, model, folder):
             if abs(row[column] - want) > half_digit * (1 + 1e-6):
                 fail(f"{name}: row {k + 1}: {column} {row[column]!r}, the SRF's point at line {p['line']}: {want!r}")
                 return
-        # Where the row's plane position lands, against where the point is.
+        # Where the row's plane position lands, against where the point is;
+        # its cell, a part of the PLANE's grid.
         plane = planes[segments.index(row.segment)]
+        if abs(row.cell_along_km * plane["nstk"] - plane["length"]) > 1e-3 or \
+                abs(row.cell_down_km * plane["ndip"] - plane["width"]) > 1e-3:
+            fail(f"{name}: row {k + 1}: a cell of {row.cell_along_km} x {row.cell_down_km} km, the PLANE "
+                 f"{plane['nstk']} x {plane['ndip']} cells over {plane['length']} x {plane['width']} km")
+            return
         if not (0 < row.along_strike_km < plane["length"] and 0 < row.down_dip_km < plane["width"]):
             fail(f"{name}: row {k + 1} at ({row.along_strike_km}, {row.down_dip_km}) km, outside its "
                  f"{plane['length']} x {plane['width']} km plane")

@@ -17,7 +17,8 @@ void write_points_file(int unit, const std::string& path, const std::vector<Insp
         csv_rows::integers(out, {p.line, static_cast<std::int64_t>(p.block)});
         csv_rows::fields(out, {p.lon_deg, p.lat_deg, p.depth_km, p.strike_deg, p.dip_deg, p.rake_deg, p.area_m2, p.slip_m,
                                p.onset_s, p.rigidity_pa});
-        csv_rows::last_exact(out, p.moment_nm);
+        csv_rows::exact(out, p.moment_nm);
+        out += '\n';
     });
 }
 

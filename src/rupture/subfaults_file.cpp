@@ -10,7 +10,7 @@ namespace {
 
 constexpr const char* header =
     "segment,along_strike_km,down_dip_km,lon_deg,lat_deg,depth_km,strike_deg,dip_deg,rake_deg,area_m2,slip_m,onset_s,"
-    "rise_time_95_s,rigidity_Pa,moment_Nm\n";
+    "rise_time_95_s,rigidity_Pa,moment_Nm,cell_along_km,cell_down_km\n";
 
 // Where 95 % of a pulse's slip is reached: the plan's figure for a pulse of
 // slip, the closed form's for one that only subfaults without slip have.
@@ -45,7 +45,9 @@ void write_subfaults_file(int unit, const std::string& path, const RuptureModel&
         csv_rows::integers(out, {s.segment});
         csv_rows::fields(out, {segment->along_km[i], segment->down_km[i], s.lon_deg, s.lat_deg, s.depth_km, s.strike_deg,
                                s.dip_deg, s.rake_deg, s.area_m2, s.slip_m, s.onset_s, rise_times.of(s), s.rigidity_pa});
-        csv_rows::last_exact(out, s.moment_nm());
+        csv_rows::exact(out, s.moment_nm());
+        out += ',';
+        csv_rows::values(out, {segment->cell_along_km, segment->cell_down_km});
     });
 }
 

@@ -1,7 +1,8 @@
 // Every subfault of a rupture as a row of numbers, in the SRF's order, for a
 // user's own tools (numpy.genfromtxt(..., names=True), pandas.read_csv) and
 // the picture script: where it lies on its segment's plane and on the
-// Earth, its slip, onset, pulse length, rigidity and moment.
+// Earth, its slip, onset, pulse length, rigidity and moment, and the size
+// of its cell on the plane.
 #pragma once
 
 #include <string>

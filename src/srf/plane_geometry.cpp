@@ -138,6 +138,8 @@ SegmentLayout lay_out_segment(std::span<const Subfault> points, const std::optio
     plane.hypo_along_km = hypo_x - x_centre;
     plane.hypo_down_km = hypo_y - y_top;
 
+    layout.cell_along_km = plane.regular ? dx : side;
+    layout.cell_down_km = plane.regular ? dy : side;
     const double x_start = x_centre - plane.length_km / 2.0;
     layout.along_km.reserve(points.size());
     layout.down_km.reserve(points.size());

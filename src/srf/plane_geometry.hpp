@@ -31,6 +31,9 @@ PlaneEntry describe_segment(std::span<const Subfault> points, const std::optiona
 struct SegmentLayout {
     PlaneEntry plane;
     std::vector<double> along_km, down_km;
+    // A subfault's cell on the plane: the grid's spacing, or for points
+    // that fill no grid a square of their mean area.
+    double cell_along_km = 0.0, cell_down_km = 0.0;
 };
 
 SegmentLayout lay_out_segment(std::span<const Subfault> points, const std::optional<Hypocentre>& hypocentre = std::nullopt);

@@ -28,9 +28,6 @@ void fields(std::string& out, std::initializer_list<double> fields) {
     }
 }
 
-void last_exact(std::string& out, double value) {
-    number_text::shortest_general(out, value);
-    out += '\n';
-}
+void exact(std::string& out, double value) { number_text::shortest_general(out, value); }
 
 }  // namespace exp_slipv::csv_rows

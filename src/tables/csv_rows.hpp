@@ -21,9 +21,9 @@ void values(std::string& out, std::initializer_list<double> row);
 // followed by a comma.
 void integers(std::string& out, std::initializer_list<std::int64_t> fields);
 void fields(std::string& out, std::initializer_list<double> fields);
-// A row's last field to the last bit (the shortest text that reads back as
-// the same double), and the line's end.
-void last_exact(std::string& out, double value);
+// A value to the last bit: the shortest text that reads back as the same
+// double, with no separator.
+void exact(std::string& out, double value);
 
 // row(text, k) appends row k, for k = 0 .. rows-1.
 template <typename Row>
