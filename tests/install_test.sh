@@ -19,7 +19,8 @@ DESTDIR=$root/stage cmake --install "$build" --prefix /opt/exp-slipv > "$root/in
 prefix=$root/stage/opt/exp-slipv
 program=$prefix/bin/exp-slipv
 for file in bin/exp-slipv bin/exp-slipv-plot share/man/man1/exp-slipv.1 share/man/man1/exp-slipv-plot.1 \
-            share/doc/exp-slipv/README.md share/doc/exp-slipv/docs/Exp_Slip.png share/doc/exp-slipv/docs/Exp_Amp.png; do
+            share/doc/exp-slipv/README.md share/doc/exp-slipv/docs/Exp_Slip.png share/doc/exp-slipv/docs/Exp_Amp.png \
+            share/exp-slipv/plot/common.sh share/exp-slipv/plot/rupture.sh; do
   [[ -f $prefix/$file ]] || fail "not installed: $file"
 done
 [[ -x $program && -x $prefix/bin/exp-slipv-plot ]] || fail "the installed commands are not executable"
@@ -52,6 +53,12 @@ if command -v gnuplot > /dev/null; then
   out=$("$prefix/bin/exp-slipv-plot" "$root/run" 2>&1) || fail "exp-slipv-plot failed: $out"
   [[ $out == *"exp-slipv-plot: tau = 1 s, dt = 0.01 s, 8192 samples"* ]] || fail "exp-slipv-plot read another run: $out"
   [[ -s $root/run/Exp_Slip.png && -s $root/run/Exp_Amp.png ]] || fail "no pictures"
+  # A rupture, drawn by the parts installed in share/exp-slipv/plot.
+  mkdir "$root/rupture"
+  printf 'lon_deg,lat_deg,depth_km,strike_deg,dip_deg,rake_deg,area_m2,slip_m,onset_s\n0,0,5,0,90,0,1e6,1,0\n' > "$root/rupture/one.csv"
+  (cd "$root/rupture" && "$program" rupture one.csv > /dev/null) || fail "the installed program's rupture failed"
+  out=$("$prefix/bin/exp-slipv-plot" "$root/rupture" 2>&1) || fail "exp-slipv-plot failed on a rupture: $out"
+  [[ -s $root/rupture/Exp_Rupture_Slip_1.png && -s $root/rupture/Exp_MomentRate_Amp.png ]] || fail "no rupture pictures"
 else
   echo "note: gnuplot is not installed; the plotting script was not run"
 fi

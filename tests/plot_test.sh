@@ -3,9 +3,12 @@
 #   plot_test.sh pictures PROGRAM SCRIPT   both pictures, PNG, at least 1000x750
 #   plot_test.sh failures PROGRAM SCRIPT   clear failures, and no picture left behind
 #   plot_test.sh other PROGRAM SCRIPT      a run of another source: what it drew
+#   plot_test.sh rupture PROGRAM SCRIPT EXAMPLES SHARED
+#                                          rupture and inspect runs: every
+#                                          picture, no gnuplot warning
 # Exits 77 (skipped) where gnuplot is needed but not installed.
 set -uo pipefail
-mode=$1 program=$2 script=$3
+mode=$1 program=$2 script=$3 examples=${4:-} shared=${5:-}
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 failures=0
@@ -101,6 +104,65 @@ other)
     [[ $out == *"$expected"* && $out != *"tau ="* ]] || fail "plot.sh misread the $options run: $out"
     [[ $(png_size "$dir/Exp_Amp.png") == "1200 900" ]] || fail "no spectrum picture for $options"
   done
+  ;;
+rupture)
+  if ! command -v gnuplot > /dev/null; then
+    echo "SKIPPED: gnuplot is not installed (apt-get install gnuplot-nox)"
+    exit 77
+  fi
+  # Each picture a PNG of at least 800 x 500; the script says nothing of
+  # gnuplot's (it fails on a warning, and so does this test).
+  pictures_ok() {  # what, pictures...
+    local what=$1 picture width height
+    shift
+    for picture in "$@"; do
+      read -r width height < <(png_size "$dir/$picture")
+      if [[ -z ${width:-} ]]; then
+        fail "$what: $picture is not a PNG file"
+      elif (( width < 800 || height < 500 )); then
+        fail "$what: $picture is ${width}x$height, smaller than 800x500"
+      fi
+    done
+  }
+  draws() {  # what: runs the script on $dir, which must succeed without a warning
+    out=$(bash "$script" "$dir" 2>&1) || fail "$1: plot.sh failed: $out"
+    [[ $out != *warn* ]] || fail "$1: plot.sh passed on a warning: $out"
+  }
+  # The README's example: two segments, a boxcar among Brune pulses, a
+  # subfault without slip; then its SRF inspected in the same folder.
+  ln -s "$examples" "$dir/examples"
+  (cd "$dir" && "$program" rupture --tau=0.1 --report examples/model.csv > /dev/null) || fail "the rupture failed"
+  draws "model.csv"
+  pictures_ok "model.csv" Exp_Rupture_Slip_1.png Exp_Rupture_Slip_2.png Exp_MomentRate.png Exp_MomentRate_Amp.png
+  # From its report: M0 1.5e17 N m, Mw 5.38, from 0 to 2.7633 s.
+  [[ $out == *"M0 = 1.5e+17 N m, Mw = 5.38, duration 2.763 s (0 to 2.763 s)"*"(from the run's report)"* ]] ||
+    fail "model.csv: not the report's figures: $out"
+  (cd "$dir" && "$program" inspect Exp_Rupture.srf > /dev/null) || fail "the inspection failed"
+  draws "model.csv inspected"
+  pictures_ok "model.csv inspected" Exp_Inspect_Map.png Exp_Inspect_MomentRate.png Exp_Inspect_MomentRate_Amp.png
+  [[ $out == *"the SRF's 5 points"*"no closed form"* ]] || fail "the inspection's pictures: $out"
+  # A run of one segment after one of two: the second segment's map goes.
+  printf 'lon_deg,lat_deg,depth_km,strike_deg,dip_deg,rake_deg,area_m2,slip_m,onset_s\n0,0,5,0,90,0,1e6,1,0\n' > "$dir/one.csv"
+  (cd "$dir" && "$program" rupture --tau=0.1 one.csv > /dev/null) || fail "the one-subfault rupture failed"
+  draws "one subfault"
+  pictures_ok "one subfault" Exp_Rupture_Slip_1.png Exp_MomentRate.png Exp_MomentRate_Amp.png
+  [[ ! -e $dir/Exp_Rupture_Slip_2.png ]] || fail "an earlier run's segment map was left"
+  [[ $out == *"(from the samples"* ]] || fail "one subfault: another run's report was used: $out"
+  # A real model of many segments, where the shared files are.
+  if [[ -f $shared/real-models/multi_segment_inversion.fsp ]]; then
+    (cd "$dir" && "$program" rupture "$shared/real-models/multi_segment_inversion.fsp" > /dev/null) || fail "the real model failed"
+    draws "multi_segment_inversion.fsp"
+    pictures_ok "multi_segment_inversion.fsp" Exp_Rupture_Slip_{1,2,3,4}.png Exp_MomentRate.png Exp_MomentRate_Amp.png
+    [[ $out == *"segment 4: 65 subfaults"* ]] || fail "multi_segment_inversion.fsp: $out"
+  else
+    echo "the real models are absent ($shared/real-models): not drawn"
+  fi
+  # A subfault table cut short is refused, and no picture is left.
+  rm -f "$dir"/*.png
+  head -c 300 "$dir/Exp_Subfaults.csv" > "$dir/short.csv" && mv "$dir/short.csv" "$dir/Exp_Subfaults.csv"
+  err=$(bash "$script" "$dir" 2>&1 > /dev/null) && fail "plot.sh drew a cut table"
+  [[ $err == *"Exp_Subfaults.csv:"* ]] || fail "unclear message on a cut table: $err"
+  [[ -z $(find "$dir" -name '*.png' -o -name '.exp-slipv-plot*') ]] || fail "a picture or temporary file was left after a failure"
   ;;
 failures)
   # --help is the usage, not a directory.

@@ -1,0 +1,155 @@
+# The moment-rate function and its amplitude spectrum, of a rupture or of an
+# inspected SRF: two pictures, with the run's figures from its report where
+# the report is of this run, else from the samples.  Sourced by plot.sh.
+
+# Sets rate_figures (a line for the picture) and rate_source.
+moment_rate_figures() {  # rate file, report, report section
+  local rate=$1 report=$2 section=$3 peak_line report_peak report_peak_time
+  peak_line=$(awk -F, 'NR > 1 && $2 + 0 > best { best = $2 + 0; at = $1 + 0 } END { printf "%.10g %.10g", best, at }' "$rate")
+  report_peak=$(report_value "$report" "$section.peak_moment_rate_Nm_per_s")
+  report_peak_time=$(report_value "$report" "$section.peak_time_s")
+  # The report is of this run where its peak is the file's, to the file's
+  # 10 digits, at the same time.
+  if [[ -n $report_peak && -n $report_peak_time ]] &&
+    awk -v line="$peak_line" -v p="$report_peak" -v t="$report_peak_time" '
+      BEGIN { split(line, f, " "); d = f[1] - p; if (d < 0) d = -d; e = f[2] - t; if (e < 0) e = -e
+              exit !(p > 0 && d <= 1e-8 * p && e <= 1e-6 * (t < 0 ? -t : t) + 1e-9) }'; then
+    rate_source="the run's report"
+    rate_figures=$(awk -v m0="$(report_value "$report" "$section.moment_Nm")" -v mw="$(report_value "$report" "$section.mw")" \
+      -v d="$(report_value "$report" "$section.duration_s")" -v t0="$(report_value "$report" "$section.first_onset_s")" \
+      -v t1="$(report_value "$report" "$section.end_s")" -v c="$(report_value "$report" "$section.centroid_time_s")" '
+      BEGIN { printf "M0 = %.4g N m, Mw = %.2f, duration %.4g s (%.4g to %.4g s), centroid time %.4g s", m0, mw, d, t0, t1, c }')
+  else
+    # From the samples: the moment column's end, the span over which it
+    # grows, and the rate's centre of mass.
+    rate_source="the samples (the run's report, --report, gives the closed form's figures)"
+    rate_figures=$(awk -F, '
+      NR > 1 { t = $1 + 0; r = $2 + 0; m = $3 + 0; time[NR] = t; moment[NR] = m; sum += r; moment_sum += t * r; last = NR }
+      END {
+        m0 = moment[last]
+        for (i = 2; i <= last && moment[i] <= 0; i++) start = time[i]
+        for (i = 2; i <= last && moment[i] < m0; i++) ; finish = time[i]
+        if (m0 > 0) mw = (log(m0) / log(10) - 9.1) / 1.5
+        printf "M0 = %.4g N m (the moment column'"'"'s end), Mw = %.2f, moment released from %.4g to %.4g s, centroid time %.4g s",
+               m0, mw, start, finish, (sum > 0 ? moment_sum / sum : 0)
+      }' "$rate")
+  fi
+}
+
+draw_moment_rate() {  # rate file, spectrum file, report, report section, rate picture, spectrum picture, what
+  local rate=$1 spectrum=$2 report=$3 section=$4 rate_png=$5 spectrum_png=$6 what=$7
+  local samples bins transform closed header dt nyquist lowest floor m0 corner band band_text
+  check "$rate" "time_s,moment_rate_Nm_per_s,moment_Nm" 3 0
+  samples=$(awk 'END { print NR - 1 }' "$rate")
+  (( samples >= 2 )) || fail "$rate holds $samples records; a picture needs at least 2"
+  transform=1
+  while (( transform < samples )); do transform=$((transform * 2)); done
+  bins=$((transform / 2 + 1))
+  header=$(head -n 1 "$spectrum" 2> /dev/null || true)
+  if [[ $header == "frequency_hz,sampled_Nm,closed_form_Nm" ]]; then
+    closed=yes
+    check "$spectrum" "$header" 3 $bins " as for the $samples records of $rate; the two files are not of one run"
+  else
+    closed=no
+    check "$spectrum" "frequency_hz,sampled_Nm_no_closed_form" 2 $bins " as for the $samples records of $rate; the two files are not of one run"
+  fi
+  moment_rate_figures "$rate" "$report" "$section"
+
+  read -r dt < <(awk -F, 'NR == 3 { printf "%.10g\n", $1 - prev } { prev = $1 }' "$rate")
+  nyquist=$(awk -v dt="$dt" 'BEGIN { printf "%.6g", 1 / (2 * dt) }')
+  lowest=$(awk -F, 'NR == 3 { printf "%.6g", $1 + 0 }' "$spectrum")
+  # Amplitudes below 1e-16 of M0 say nothing a double carries.
+  m0=$(awk -F, 'NR == 2 { printf "%.10g", ($NF > $2 ? $NF : $2) }' "$spectrum")
+  floor=$(awk -v m="$m0" 'BEGIN { printf "%.6g", m * 1e-16 }')
+  local bottom
+  bottom=$(awk -F, -v floor="$floor" 'NR > 2 { for (i = 2; i <= NF; i++) if ($i + 0 > floor && (low == "" || $i + 0 < low)) low = $i + 0 }
+    END { printf "%.6g", (low == "" ? floor : low / 10) }' "$spectrum")
+  # The corner: where the spectrum (its closed form where there is one)
+  # first falls to M0/2, between two bins on the log-log scale; the
+  # omega^-2 reference is M0 (fc/f)^2 from there, the flat level M0 before.
+  corner=$(awk -F, -v m="$m0" '
+    NR > 2 && !found {
+      a = $NF + 0
+      if (a <= m / 2 && prev_a > 0 && a > 0) {
+        x = (log(m / 2) - log(prev_a)) / (log(a) - log(prev_a))
+        printf "%.4g", exp(log(prev_f) + x * (log($1) - log(prev_f))); found = 1
+      }
+    }
+    NR > 1 { prev_f = $1 + 0; prev_a = $NF + 0 }
+    END { if (!found) print "none" }' "$spectrum")
+  # The 1 % band: the report's, where it is of this run; else read off the
+  # file's 10 digits as the program judges it (every bin from the first
+  # within 1 %, where the closed form is at least 1e-12 of M0).
+  band=none
+  if [[ $closed == yes ]]; then
+    if [[ $rate_source == "the run's report" ]]; then
+      band=$(report_value "$report" "$section.band_within_1_percent_hz")
+      [[ -z $band || $band == null ]] && band=none
+      [[ $band == none ]] || band=$(awk -v b="$band" 'BEGIN { printf "%.4g", b }')
+    else
+      band=$(awk -F, -v m="$m0" '
+        NR > 1 && $3 + 0 >= 1e-12 * m {
+          d = $2 / $3 - 1; if (d < 0) d = -d
+          if (d > 0.01) { gone = 1; exit }
+          last = $1 + 0; any = 1
+        }
+        END { print (any ? sprintf("%.4g", last) : "none") }' "$spectrum")
+    fi
+  fi
+  band_text="sampled within 1 % of the closed form up to $band Hz"
+  [[ $band == none ]] && band_text="no 1 % band: the sampled spectrum departs from the first bin"
+  [[ $closed == no ]] && band_text="no closed form: an SRF holds samples only"
+
+  local band_plot=""
+  if [[ $band != none ]] && awk -v b="$band" -v l="$lowest" 'BEGIN { exit !(b >= l) }'; then
+    printf '%s,%s\n%s,%s\n' "$band" "$bottom" "$band" "$m0" > "$work/band.dat"
+    band_plot=", \"$work/band.dat\" using 1:2 with lines dashtype 2 linewidth 2 linecolor rgb \"#2ca02c\" title \"1 % band edge, $band Hz\""
+  fi
+  local corner_plot="" corner_text="no corner: the spectrum stays above M0/2"
+  if [[ $corner != none ]]; then
+    corner_text="corner $corner Hz, where the spectrum falls to M0/2"
+    corner_plot=", (x < $corner ? $m0 : $m0 * ($corner / x)**2) with lines dashtype 3 linewidth 2 linecolor rgb \"gray30\" title \"ω^{-2} reference through the corner, $corner Hz\""
+  fi
+  local closed_plot=""
+  [[ $closed == yes ]] && closed_plot="'$spectrum' skip 1 using 1:(\$3 > $floor ? \$3 : 1/0) with lines linewidth 3 linecolor rgb \"#9ecae1\" title \"closed form\", "
+
+  draw <<GNUPLOT
+set terminal $(terminal 1200 700)
+set encoding utf8
+set datafile separator ","
+set grid
+set output "$work/$rate_png"
+set title "Moment-rate function of the $what\n{/*0.85 $rate_figures}\n{/*0.75 (figures from $rate_source); blue: the moment rate every $dt s (left axis), red dashes: the moment released (right axis)}"
+set xlabel "time (s)"
+set ylabel "moment rate (N m/s)"
+set y2label "moment released (N m)"
+set ytics nomirror
+set y2tics
+set yrange [0:*]
+set y2range [0:*]
+unset key
+set style fill transparent solid 0.25 noborder
+plot "$rate" skip 1 using 1:2 with filledcurves y1=0 linecolor rgb "#1f77b4" notitle, \
+     "$rate" skip 1 using 1:2 with lines linewidth 2 linecolor rgb "#1f77b4" notitle, \
+     "$rate" skip 1 using 1:3 axes x1y2 with lines dashtype 2 linewidth 2 linecolor rgb "#d62728" notitle
+
+set output "$work/$spectrum_png"
+unset y2label
+unset y2tics
+set ytics mirror
+set title "Amplitude spectrum of the moment-rate function of the $what\n{/*0.85 $band_text; $corner_text}"
+set style fill empty
+set logscale xy
+set xrange [$lowest:$nyquist]
+set yrange [$bottom:*]
+set format y "10^{%L}"
+set format x "10^{%L}"
+set xlabel "frequency (Hz)"
+set ylabel "Fourier amplitude (N m)"
+set key inside bottom left vertical opaque box
+plot $closed_plot"$spectrum" skip 1 using 1:(\$2 > $floor ? \$2 : 1/0) with points pointtype 7 pointsize 0.4 linecolor rgb "#08519c" title "sampled (the samples' transform × dt)"$corner_plot$band_plot
+GNUPLOT
+  rm -f "$work/band.dat"
+  echo "$name: the $what's moment rate, $samples samples every $dt s: $rate_figures (from $rate_source)"
+  echo "$name: its spectrum to $nyquist Hz: $band_text; $corner_text"
+}
