@@ -463,6 +463,7 @@ TEST(Inspect, TheRuptureModesFilesAreReadAsWritten) {
 const std::vector<std::pair<std::string, std::string>> earlier_inspect_files = {
     {"Exp_Inspect_MomentRate.csv", "an earlier moment rate\n"},
     {"Exp_Inspect_MomentRate_Amp.csv", "an earlier spectrum\n"},
+    {"Exp_Inspect_Points.csv", "an earlier table\n"},
     {"Exp_Inspect_Report.json", "an earlier report\n"},
 };
 
@@ -502,7 +503,7 @@ TEST(Inspect, UnreadableFilesAreRefusedWithTheirLine) {
         EXPECT_EQ(result.err, "exp-slipv: " + message + "\n");
         EXPECT_EQ(result.out, "");
         for (const auto& [name, bytes] : earlier_inspect_files) EXPECT_EQ(read_file(dir.file(name)), bytes) << message;
-        EXPECT_EQ(testing_support::directory_entries(dir.path()).size(), 4u) << message << ": a file was written";
+        EXPECT_EQ(testing_support::directory_entries(dir.path()).size(), 5u) << message << ": a file was written";
     }
 }
 
@@ -514,12 +515,12 @@ TEST(Inspect, TheFilesAreReplacedAllTogetherOrNotAtAll) {
     write_file(dir.file("f.srf"), v1_srf);
     for (const auto& [name, bytes] : earlier_inspect_files) write_file(dir.file(name), bytes);
     const Outcome result =
-        testing_support::run_mode_injecting("inspect", dir.path(), "fsync:error=ENOSPC:when=3", {"--report", "f.srf"}, timeout_ms);
+        testing_support::run_mode_injecting("inspect", dir.path(), "fsync:error=ENOSPC:when=4", {"--report", "f.srf"}, timeout_ms);
     EXPECT_EQ(result.status, 2);
     EXPECT_NE(result.err.find("fsync: No space left on device\napparent state: unit"), std::string::npos) << result.err;
     for (const auto& [name, bytes] : earlier_inspect_files) EXPECT_EQ(read_file(dir.file(name)), bytes) << name;
     EXPECT_FALSE(testing_support::has_temporary_file(dir.path()));
-    EXPECT_EQ(testing_support::directory_entries(dir.path()).size(), 4u);
+    EXPECT_EQ(testing_support::directory_entries(dir.path()).size(), 5u);
 }
 
 // A large file, cut into many chunks: the same bytes for any thread count,

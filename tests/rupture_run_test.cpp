@@ -636,6 +636,7 @@ const std::vector<std::pair<std::string, std::string>> earlier_files = {
     {"Exp_Rupture.srf", "an earlier rupture\n"},
     {"Exp_MomentRate.csv", "an earlier moment rate\n"},
     {"Exp_MomentRate_Amp.csv", "an earlier spectrum\n"},
+    {"Exp_Subfaults.csv", "an earlier table\n"},
     {"Exp_Report.json", "an earlier report\n"},
 };
 
@@ -673,23 +674,25 @@ TEST(Rupture, HugeValuesAreRefusedBeforeAnythingIsWritten) {
         EXPECT_EQ(result.err, "exp-slipv: m.csv:" + message);
         EXPECT_EQ(result.out, "");
         expect_earlier_files(dir, message);
-        EXPECT_EQ(testing_support::directory_entries(dir.path()).size(), 5u) << message;
+        EXPECT_EQ(testing_support::directory_entries(dir.path()).size(), 6u) << message;
     }
 }
 
 // The run's files are replaced together: a full disk at the last file's
-// flush to the disk leaves every earlier file as it was.
+// flush to the disk (the fifth, the subfault table's) leaves every earlier
+// file as it was.
 TEST(Rupture, TheFilesAreReplacedAllTogetherOrNotAtAll) {
     if (testing_support::strace_path().empty()) GTEST_SKIP() << "strace is not installed";
     TempDir dir;
     write_file(dir.file("m.csv"), model_csv());
     for (const auto& [name, bytes] : earlier_files) write_file(dir.file(name), bytes);
     const Outcome result =
-        testing_support::run_mode_injecting("rupture", dir.path(), "fsync:error=ENOSPC:when=4", {"--report", "m.csv"}, timeout_ms);
+        testing_support::run_mode_injecting("rupture", dir.path(), "fsync:error=ENOSPC:when=5", {"--report", "m.csv"}, timeout_ms);
     EXPECT_EQ(result.status, 2);
-    EXPECT_NE(result.err.find("fsync: No space left on device\napparent state: unit"), std::string::npos) << result.err;
-    expect_earlier_files(dir, "the fourth fsync failed");
-    EXPECT_EQ(testing_support::directory_entries(dir.path()).size(), 5u);
+    EXPECT_NE(result.err.find("fsync: No space left on device\napparent state: unit 43 named Exp_Subfaults.csv"), std::string::npos)
+        << result.err;
+    expect_earlier_files(dir, "the fifth fsync failed");
+    EXPECT_EQ(testing_support::directory_entries(dir.path()).size(), 6u);
 }
 
 // Memory that runs out (here a moment rate of 1.5e7 samples under a
@@ -713,7 +716,7 @@ TEST(Rupture, MemoryThatRunsOutIsOneLineAndChangesNoFile) {
               "then), in 1 subfault: an onset in ms where s is expected?\n"
               "exp-slipv: out of memory: the run needs more than the machine gives it; no file was changed\n");
     expect_earlier_files(dir, "out of memory");
-    EXPECT_EQ(testing_support::directory_entries(dir.path()).size(), 5u);
+    EXPECT_EQ(testing_support::directory_entries(dir.path()).size(), 6u);
 }
 
 // Values a fault seldom has, each the trace of a unit taken for another: a

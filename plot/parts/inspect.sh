@@ -7,6 +7,8 @@ points_header="line,block,lon_deg,lat_deg,depth_km,strike_deg,dip_deg,rake_deg,a
 
 draw_inspect() {
   local table=$dir/Exp_Inspect_Points.csv points strike lat0 lon0 slip_top first_onset ratio
+  [[ -f $table && $(awk 'END { print NR }' "$table") == 1 && $(head -n 1 "$table") == "$points_header" ]] &&
+    fail "$table holds no points: the SRF has none, and there is nothing to draw"
   check "$table" "$points_header" 13 0
   # The section: each point's distance along the points' mean strike from
   # their mean position, km, on a flat Earth about their mean latitude.
@@ -23,10 +25,11 @@ draw_inspect() {
       print $3, $4, $5, $10, $11, east * sin(p) + north * cos(p) }' "$table" | sort -g -k4 > "$work/points.dat"
   awk -v t="$first_onset" '$5 == t { print; exit }' "$work/points.dat" > "$work/start.dat"
   # The map keeps a degree of longitude its length at the points'
-  # latitude; each range is padded, and opened where the points share a
-  # value (a fault along the equator, a single depth).
-  local map_x map_y ratio section_x section_y
-  read -r map_x map_y ratio section_x section_y < <(awk -v lat="$lat0" '
+  # latitude, the section a km its length both ways (within limits that
+  # keep a long fault readable); each range is padded, and opened where the
+  # points share a value (a fault along the equator, a single depth).
+  local map_x map_y ratio section_x section_y section_ratio
+  read -r map_x map_y ratio section_x section_y section_ratio < <(awk -v lat="$lat0" '
     function range(low, high, least, down) { pad = (high - low) * 0.08; if (pad < least) pad = least
                                              if (down) return sprintf("[%.8g:%.8g]", high + pad, low - pad)
                                              return sprintf("[%.8g:%.8g]", low - pad, high + pad) }
@@ -38,7 +41,10 @@ draw_inspect() {
       split(substr(mx, 2), a, ":"); split(substr(my, 2), b, ":")
       r = (b[2] - b[1]) / ((a[2] - a[1]) * cos(lat * 3.141592653589793 / 180))
       if (r < 0.1) r = 0.1; if (r > 3) r = 3
-      printf "%s %s %.4g %s %s\n", mx, my, r, range(s0, s1, 1, 0), range(d0, d1, 1, 1) }' "$work/points.dat")
+      sx = range(s0, s1, 1, 0); sy = range(d0, d1, 1, 1)
+      split(substr(sx, 2), a, ":"); split(substr(sy, 2), b, ":")
+      q = (b[1] - b[2]) / (a[2] - a[1]); if (q < 0.1) q = 0.1; if (q > 1.5) q = 1.5
+      printf "%s %s %.4g %s %s %.4g\n", mx, my, r, sx, sy, q }' "$work/points.dat")
   draw <<GNUPLOT
 set terminal $(terminal 1200 1100)
 set encoding utf8
@@ -61,7 +67,7 @@ plot "$work/points.dat" using 1:2:4 with points pointtype 7 pointsize 1.6 lineco
      "$work/points.dat" using 1:2 with points pointtype 6 pointsize 1.6 linewidth 0.5 linecolor rgb "gray60" notitle, \
      "$work/start.dat" using 1:2 with points pointtype 3 pointsize 3 linewidth 3 linecolor rgb "#d62728" notitle
 set title "Section along the mean strike, $strike°"
-set size noratio
+set size ratio $section_ratio
 set format x "%g"
 set format y "%g"
 set xtics norotate
