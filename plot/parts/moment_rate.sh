@@ -146,7 +146,8 @@ set format y "10^{%L}"
 set format x "10^{%L}"
 set xlabel "frequency (Hz)"
 set ylabel "Fourier amplitude (N m)"
-set key inside bottom left vertical opaque box
+set key below maxrows 2 spacing 1.3
+set bmargin 7
 plot $closed_plot"$spectrum" skip 1 using 1:(\$2 > $floor ? \$2 : 1/0) with points pointtype 7 pointsize 0.4 linecolor rgb "#08519c" title "sampled (the samples' transform × dt)"$corner_plot$band_plot
 GNUPLOT
   rm -f "$work/band.dat"
