@@ -1,7 +1,9 @@
 #include "spectrum_file.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "column_layout.hpp"
 #include "complex_arithmetic.hpp"
@@ -29,10 +31,9 @@ struct SpectrumRecord {
     double values[4];
 };
 
-SpectrumRecord spectrum_record(const Complex& bin, double om, const Source& source) {
+SpectrumRecord spectrum_record(const Complex& bin, double om, double closed_form) {
     const double amplitude = modulus(bin);
-    const double ga = source.amplitude(om);
-    return {{amplitude, amplitude * om, ga, ga * om}};
+    return {{amplitude, amplitude * om, closed_form, closed_form * om}};
 }
 
 }  // namespace
@@ -47,13 +48,17 @@ void write_spectrum_file(Complex* svamp, double dom, std::int32_t nom, const Par
     // The bins, conjugated and scaled by dt: the e^(+i omega t) convention of
     // the closed form, and the sum times dt of the continuous transform.
     // The columns are laid out for the values they will hold.
+    // The closed form is worked out once per bin, for the layout and the
+    // records alike.
     ColumnExtent frequencies, amplitude_extents[4];
     if (nom >= 2) frequencies.add(hertz(angular_frequency(nom, dom)));  // they rise with io
+    std::vector<double> closed_form(static_cast<std::size_t>(std::max(nom, 1)));
     for (std::int32_t io = 2; io <= nom; ++io) {
         const double om = angular_frequency(io, dom);
         Complex& bin = svamp[io - 1];
         bin = multiply(std::conj(bin), Complex{p.dt, 0.0});
-        const SpectrumRecord record = spectrum_record(bin, om, source);
+        closed_form[static_cast<std::size_t>(io - 1)] = source.amplitude(om);
+        const SpectrumRecord record = spectrum_record(bin, om, closed_form[static_cast<std::size_t>(io - 1)]);
         for (int column = 0; column < 4; ++column) amplitude_extents[column].add(record.values[column]);
     }
     Field amplitudes[4];
@@ -66,7 +71,7 @@ void write_spectrum_file(Complex* svamp, double dom, std::int32_t nom, const Par
     textio::write_line(spectrum_unit, spectrum_header);
     for (std::int32_t io = 2; io <= nom; ++io) {
         const double om = angular_frequency(io, dom);
-        const SpectrumRecord record = spectrum_record(svamp[io - 1], om, source);
+        const SpectrumRecord record = spectrum_record(svamp[io - 1], om, closed_form[static_cast<std::size_t>(io - 1)]);
         textio::write_record(spectrum_unit, spectrum_format,
                              {hertz(om), normal_or_zero(record.values[0]), normal_or_zero(record.values[1]),
                               normal_or_zero(record.values[2]), normal_or_zero(record.values[3])});

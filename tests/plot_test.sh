@@ -159,7 +159,9 @@ rupture)
   fi
   # A subfault table cut short is refused, and no picture is left.
   rm -f "$dir"/*.png
-  head -c 300 "$dir/Exp_Subfaults.csv" > "$dir/short.csv" && mv "$dir/short.csv" "$dir/Exp_Subfaults.csv"
+  # (its last row loses its last field, as a run stopped while writing it)
+  awk -F, -v OFS=, -v last="$(awk 'END { print NR }' "$dir/Exp_Subfaults.csv")" 'NR == last { NF = NF - 1 } { print }' \
+    "$dir/Exp_Subfaults.csv" > "$dir/short.csv" && mv "$dir/short.csv" "$dir/Exp_Subfaults.csv"
   err=$(bash "$script" "$dir" 2>&1 > /dev/null) && fail "plot.sh drew a cut table"
   [[ $err == *"Exp_Subfaults.csv:"* ]] || fail "unclear message on a cut table: $err"
   [[ -z $(find "$dir" -name '*.png' -o -name '.exp-slipv-plot*') ]] || fail "a picture or temporary file was left after a failure"
