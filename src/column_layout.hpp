@@ -54,8 +54,9 @@ public:
     void add(double value) {
         largest_positive_ = std::max(largest_positive_, value);
         largest_negative_ = std::max(largest_negative_, -value);
-        const double magnitude = std::fabs(normal_or_zero(value));
-        if (magnitude > 0.0) smallest_magnitude_ = std::min(smallest_magnitude_, magnitude);
+        // Subnormal values are written as 0 and do not count (normal_or_zero).
+        const double magnitude = std::fabs(value);
+        if (magnitude >= std::numeric_limits<double>::min()) smallest_magnitude_ = std::min(smallest_magnitude_, magnitude);
     }
     double largest_positive() const { return largest_positive_; }
     double largest_negative() const { return largest_negative_; }

@@ -48,17 +48,16 @@ void write_spectrum_file(Complex* svamp, double dom, std::int32_t nom, const Par
     // The bins, conjugated and scaled by dt: the e^(+i omega t) convention of
     // the closed form, and the sum times dt of the continuous transform.
     // The columns are laid out for the values they will hold.
-    // The closed form is worked out once per bin, for the layout and the
-    // records alike.
+    // Each bin's record is worked out once, for the layout and the file.
     ColumnExtent frequencies, amplitude_extents[4];
     if (nom >= 2) frequencies.add(hertz(angular_frequency(nom, dom)));  // they rise with io
-    std::vector<double> closed_form(static_cast<std::size_t>(std::max(nom, 1)));
+    std::vector<SpectrumRecord> records(static_cast<std::size_t>(std::max(nom - 1, 0)));
     for (std::int32_t io = 2; io <= nom; ++io) {
         const double om = angular_frequency(io, dom);
         Complex& bin = svamp[io - 1];
         bin = multiply(std::conj(bin), Complex{p.dt, 0.0});
-        closed_form[static_cast<std::size_t>(io - 1)] = source.amplitude(om);
-        const SpectrumRecord record = spectrum_record(bin, om, closed_form[static_cast<std::size_t>(io - 1)]);
+        SpectrumRecord& record = records[static_cast<std::size_t>(io - 2)];
+        record = spectrum_record(bin, om, source.amplitude(om));
         for (int column = 0; column < 4; ++column) amplitude_extents[column].add(record.values[column]);
     }
     Field amplitudes[4];
@@ -70,10 +69,9 @@ void write_spectrum_file(Complex* svamp, double dom, std::int32_t nom, const Par
     textio::open_unit(spectrum_unit, output_path(p, spectrum_file_name));
     textio::write_line(spectrum_unit, spectrum_header);
     for (std::int32_t io = 2; io <= nom; ++io) {
-        const double om = angular_frequency(io, dom);
-        const SpectrumRecord record = spectrum_record(svamp[io - 1], om, closed_form[static_cast<std::size_t>(io - 1)]);
+        const SpectrumRecord& record = records[static_cast<std::size_t>(io - 2)];
         textio::write_record(spectrum_unit, spectrum_format,
-                             {hertz(om), normal_or_zero(record.values[0]), normal_or_zero(record.values[1]),
+                             {hertz(angular_frequency(io, dom)), normal_or_zero(record.values[0]), normal_or_zero(record.values[1]),
                               normal_or_zero(record.values[2]), normal_or_zero(record.values[3])});
     }
     textio::close_unit(spectrum_unit);

@@ -116,12 +116,12 @@ const double* write_planned_record(const RecordPlan& plan, const RecordPlan::Rec
     for (const RecordPlan::Field& field : record.fields) {
         put_bytes(p, plan.texts.data() + field.text_offset, field.text_size);
         p += field.text_size;
-        if (field.exponent_digits > 0)
-            write_exponent_digits(p, *value++, field.width, field.digits, field.exponent_digits);
-        else if (field.exponent)
+        if (!field.exponent)
+            write_fixed(p, *value++, field.width, field.digits);
+        else if (field.exponent_digits == 0)
             write_exponent(p, *value++, field.width, field.digits);
         else
-            write_fixed(p, *value++, field.width, field.digits);
+            write_exponent_digits(p, *value++, field.width, field.digits, field.exponent_digits);
         p += field.width;
     }
     put_bytes(p, plan.texts.data() + record.closing_offset, record.closing_size);
