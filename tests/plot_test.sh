@@ -137,6 +137,9 @@ rupture)
   # From its report: M0 1.5e17 N m, Mw 5.38, from 0 to 2.7633 s.
   [[ $out == *"M0 = 1.5e+17 N m, Mw = 5.38, duration 2.763 s (0 to 2.763 s)"*"(from the run's report)"* ]] ||
     fail "model.csv: not the report's figures: $out"
+  # The model states no hypocentre: the report's is its earliest subfault.
+  [[ $out == *"segment 1: 4 subfaults"*"the star: the hypocentre, the earliest subfault (the model states none)"* ]] ||
+    fail "model.csv: the hypocentre not from the report: $out"
   (cd "$dir" && "$program" inspect Exp_Rupture.srf > /dev/null) || fail "the inspection failed"
   draws "model.csv inspected"
   pictures_ok "model.csv inspected" Exp_Inspect_Map.png Exp_Inspect_MomentRate.png Exp_Inspect_MomentRate_Amp.png
@@ -148,12 +151,16 @@ rupture)
   pictures_ok "one subfault" Exp_Rupture_Slip_1.png Exp_MomentRate.png Exp_MomentRate_Amp.png
   [[ ! -e $dir/Exp_Rupture_Slip_2.png ]] || fail "an earlier run's segment map was left"
   [[ $out == *"(from the samples"* ]] || fail "one subfault: another run's report was used: $out"
+  [[ $out == *"the star: where the rupture starts (the earliest onset, 0 s; the run's report, --report, places the hypocentre)"* ]] ||
+    fail "one subfault: the star without a report of the run: $out"
   # A real model of many segments, where the shared files are.
   if [[ -f $shared/real-models/multi_segment_inversion.fsp ]]; then
-    (cd "$dir" && "$program" rupture "$shared/real-models/multi_segment_inversion.fsp" > /dev/null) || fail "the real model failed"
+    (cd "$dir" && "$program" rupture --report "$shared/real-models/multi_segment_inversion.fsp" > /dev/null) || fail "the real model failed"
     draws "multi_segment_inversion.fsp"
     pictures_ok "multi_segment_inversion.fsp" Exp_Rupture_Slip_{1,2,3,4}.png Exp_MomentRate.png Exp_MomentRate_Amp.png
-    [[ $out == *"segment 4: 65 subfaults"* ]] || fail "multi_segment_inversion.fsp: $out"
+    # Its header's hypocentre (LAT = 22.013, LON = 96.0, DEP = 10.0) on its first segment only.
+    [[ $out == *"segment 1: 100 subfaults"*"the star: the hypocentre the model states (96°, 22.013°, 10 km deep)"*"segment 2: 30 subfaults"* &&
+       $out != *"segment 2"*"the star"* && $out == *"segment 4: 65 subfaults"* ]] || fail "multi_segment_inversion.fsp: $out"
   else
     echo "the real models are absent ($shared/real-models): not drawn"
   fi

@@ -23,6 +23,7 @@ are skipped with a message where SHARED is absent.
 import json
 import math
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -143,6 +144,11 @@ def built_fault(program, folder):
     total = exact_sum(os.path.join(folder, "Exp_Subfaults.csv"))
     if total != report["moment_Nm"]:
         fail(f"built fault: the moments sum to {total!r}, the report's M0 is {report['moment_Nm']!r}")
+    # No hypocentre stated: the earliest subfault, the first row, stands for it.
+    h = report["hypocentre"]
+    if (h["from"], h["segment"]) != ("the earliest subfault", 1) or not near(h["along_strike_km"], 1.5, 1e-6) or \
+            not near(h["down_dip_km"], 1.0, 1e-6):
+        fail(f"built fault: the hypocentre {h}, not the first row's place (1.5, 1) km")
 
 
 def srf_content(path):
@@ -159,7 +165,8 @@ def srf_content(path):
                 a, b = lines[i + 1].split(), lines[i + 2].split()
                 planes.append(dict(elon=float(a[0]), elat=float(a[1]), nstk=int(a[2]), ndip=int(a[3]),
                                    length=float(a[4]), width=float(a[5]),
-                                   strike=float(b[0]), dip=float(b[1]), top=float(b[2])))
+                                   strike=float(b[0]), dip=float(b[1]), top=float(b[2]), shyp=float(b[3]),
+                                   dhyp=float(b[4])))
                 i += 2
             i += 1
         elif words[0] == "POINTS":
@@ -198,6 +205,36 @@ def in_plane_km(plane, a, b, east_scale):
     along = east * math.sin(phi) + north * math.cos(phi)
     dip = (east * math.cos(phi) - north * math.sin(phi)) * math.cos(delta) + down * math.sin(delta)
     return along, dip
+
+
+def stated_hypocentre(model):
+    """(lat, lon, depth) of an FSP's "% Loc : LAT = .. LON = .. DEP = .." line, or None."""
+    for line in open(model, errors="replace"):
+        if line.lstrip("% ").startswith("Loc"):
+            values = dict(re.findall(r"(LAT|LON|DEP)\s*=\s*([-+0-9.eE]+)", line))
+            if len(values) == 3:
+                return float(values["LAT"]), float(values["LON"]), float(values["DEP"])
+    return None
+
+
+def check_hypocentre(name, model, h, planes, segments):
+    """The report's hypocentre is the header's, placed as the SRF's PLANE of
+    its segment places it (SHYP from the top centre, DHYP from the top edge),
+    on a segment whose plane holds it."""
+    stated = stated_hypocentre(model) if model.endswith(".fsp") else None
+    if stated is None:
+        if h["from"] != "the earliest subfault":
+            fail(f"{name}: a hypocentre from {h['from']!r}, but the file states none")
+        return
+    if h["from"] != "the model" or not (near(h["lat_deg"], stated[0], 1e-9) and near(h["lon_deg"], stated[1], 1e-9)
+                                        and near(h["depth_km"], stated[2], 1e-9)):
+        fail(f"{name}: the hypocentre {h}, the file states {stated}")
+    plane = planes[segments.index(h["segment"])]
+    along, down = plane["shyp"] + plane["length"] / 2, plane["dhyp"]
+    if abs(h["along_strike_km"] - along) > 1e-3 or abs(h["down_dip_km"] - down) > 1e-3:
+        fail(f"{name}: the hypocentre at ({h['along_strike_km']}, {h['down_dip_km']}) km, its PLANE says ({along}, {down})")
+    if not (0 <= along <= plane["length"] and 0 <= down <= plane["width"]):
+        fail(f"{name}: the hypocentre is placed on segment {h['segment']}, outside its plane")
 
 
 # What a model's refusal asks for: Oaxaca names a pulse known only from its paper.
@@ -260,6 +297,7 @@ def real_model(program, model, folder):
     total = exact_sum(os.path.join(folder, "Exp_Subfaults.csv"))
     if total != report["moment_Nm"]:
         fail(f"{name}: the moments sum to {total!r}, the report's M0 is {report['moment_Nm']!r}")
+    check_hypocentre(name, model, report["hypocentre"], planes, segments)
 
     run(program, ["inspect", "--report", "Exp_Rupture.srf"], folder)
     points_table = read_table(os.path.join(folder, "Exp_Inspect_Points.csv"), POINT_COLUMNS)
@@ -280,6 +318,32 @@ def real_model(program, model, folder):
     print(f"ok: {name}: {len(points)} subfaults, {len(planes)} segments, positions within {worst:.4f} km")
 
 
+def moved_hypocentre(program, model):
+    """The 4-segment model with its hypocentre moved onto a row of its third
+    segment: the report places it on segment 3, at that row's place."""
+    if not os.path.isfile(model):
+        return
+    text = open(model, errors="replace").read()
+    # The rows of segment 3 follow its third column line; take its first row.
+    blocks = re.split(r"\n%\s*LAT\s+LON[^\n]*\n(?:%[^\n]*\n)*", text)
+    row = blocks[3].lstrip().split("\n")[0].split()
+    lat, lon, depth = row[0], row[1], row[4]
+    moved = re.sub(r"(% Loc\s*:\s*LAT\s*=\s*)\S+(\s+LON\s*=\s*)\S+(\s+DEP\s*=\s*)\S+",
+                   lambda m: m.group(1) + lat + m.group(2) + lon + m.group(3) + depth, text, count=1)
+    with tempfile.TemporaryDirectory() as folder:
+        with open(os.path.join(folder, "moved.fsp"), "w") as f:
+            f.write(moved)
+        run(program, ["rupture", "--export=srf", "--report", "moved.fsp"], folder)
+        h = json.load(open(os.path.join(folder, "Exp_Report.json")))["rupture"]["hypocentre"]
+        table = read_table(os.path.join(folder, "Exp_Subfaults.csv"), SUBFAULT_COLUMNS)
+        third = table[(table.segment == 3) & (table.lat_deg == float(lat)) & (table.lon_deg == float(lon))]
+        if h["segment"] != 3 or len(third) != 1 or abs(h["along_strike_km"] - third.along_strike_km.iloc[0]) > 0.01 or \
+                abs(h["down_dip_km"] - third.down_dip_km.iloc[0]) > 0.01:
+            fail(f"a hypocentre moved to segment 3's row at {lat}, {lon}, {depth} km: placed at {h}")
+        else:
+            print(f"ok: a hypocentre moved onto segment 3 is placed there")
+
+
 def main():
     program, shared = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory() as folder:
@@ -292,6 +356,7 @@ def main():
             if name.endswith((".fsp", ".param")):
                 with tempfile.TemporaryDirectory() as folder:
                     real_model(program, os.path.join(models, name), folder)
+        moved_hypocentre(program, os.path.join(models, "multi_segment_inversion.fsp"))
     print("FAILED" if failures else "ok")
     return 1 if failures else 0
 

@@ -64,6 +64,20 @@ report_value() {  # report, path
     }' "$1"
 }
 
+# Whether a report is of the run whose moment-rate file is beside it: its
+# peak moment rate is the file's largest, to the file's 10 digits, at the
+# same time.
+report_of_run() {  # rate file, report, report section
+  local peak_line report_peak report_peak_time
+  report_peak=$(report_value "$2" "$3.peak_moment_rate_Nm_per_s")
+  report_peak_time=$(report_value "$2" "$3.peak_time_s")
+  [[ -n $report_peak && -n $report_peak_time ]] || return 1
+  peak_line=$(awk -F, 'NR > 1 && $2 + 0 > best { best = $2 + 0; at = $1 + 0 } END { printf "%.10g %.10g", best, at }' "$1")
+  awk -v line="$peak_line" -v p="$report_peak" -v t="$report_peak_time" '
+    BEGIN { split(line, f, " "); d = f[1] - p; if (d < 0) d = -d; e = f[2] - t; if (e < 0) e = -e
+            exit !(p > 0 && d <= 1e-8 * p && e <= 1e-6 * (t < 0 ? -t : t) + 1e-9) }'
+}
+
 # Pictures are drawn into the work folder and moved beside the files only
 # when every picture of the run is complete.
 place() {  # picture names, from the work folder into $dir

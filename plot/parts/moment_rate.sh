@@ -4,16 +4,8 @@
 
 # Sets rate_figures (a line for the picture) and rate_source.
 moment_rate_figures() {  # rate file, report, report section
-  local rate=$1 report=$2 section=$3 peak_line report_peak report_peak_time
-  peak_line=$(awk -F, 'NR > 1 && $2 + 0 > best { best = $2 + 0; at = $1 + 0 } END { printf "%.10g %.10g", best, at }' "$rate")
-  report_peak=$(report_value "$report" "$section.peak_moment_rate_Nm_per_s")
-  report_peak_time=$(report_value "$report" "$section.peak_time_s")
-  # The report is of this run where its peak is the file's, to the file's
-  # 10 digits, at the same time.
-  if [[ -n $report_peak && -n $report_peak_time ]] &&
-    awk -v line="$peak_line" -v p="$report_peak" -v t="$report_peak_time" '
-      BEGIN { split(line, f, " "); d = f[1] - p; if (d < 0) d = -d; e = f[2] - t; if (e < 0) e = -e
-              exit !(p > 0 && d <= 1e-8 * p && e <= 1e-6 * (t < 0 ? -t : t) + 1e-9) }'; then
+  local rate=$1 report=$2 section=$3
+  if report_of_run "$rate" "$report" "$section"; then
     rate_source="the run's report"
     rate_figures=$(awk -v m0="$(report_value "$report" "$section.moment_Nm")" -v mw="$(report_value "$report" "$section.mw")" \
       -v d="$(report_value "$report" "$section.duration_s")" -v t0="$(report_value "$report" "$section.first_onset_s")" \

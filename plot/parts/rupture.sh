@@ -70,11 +70,16 @@ GNUPLOT
       step=""
     fi
   fi
-  # Where the rupture starts: the subfault of the earliest onset, on its segment.
-  awk -v t="$first_onset" '$12 == t { print $2, $3; exit }' "$rows" > "$work/start.dat"
+  # The hypocentre, as the run's report places it; else the subfault of
+  # the earliest onset, where the rupture starts.
+  if [[ -n $hypocentre_segment ]]; then
+    [[ $hypocentre_segment == "$segment" ]] && printf '%s %s\n' "$hypocentre_along" "$hypocentre_down" > "$work/start.dat"
+  else
+    awk -v t="$first_onset" '$12 == t { print $2, $3; exit }' "$rows" > "$work/start.dat"
+  fi
   if [[ -s $work/start.dat ]]; then
     start_plot=", \"$work/start.dat\" using 1:2 with points pointtype 3 pointsize 3 linewidth 3 linecolor rgb \"#d62728\" notitle"
-    legend+="; red star: where the rupture starts (the earliest onset, $(awk -v t="$first_onset" 'BEGIN { printf "%.4g", t }') s)"
+    legend+="; red star: $hypocentre_text"
   fi
   draw <<GNUPLOT
 set terminal $(terminal 1200 "$height")
@@ -95,13 +100,31 @@ set style fill solid 1.0 border linecolor rgb "gray80"
 plot "$rows" using 2:3:(\$16 / 2):(\$17 / 2):11 with boxxyerror fillcolor palette notitle$contour_plot$start_plot
 GNUPLOT
   rm -f "$work/contours.dat" "$work/contour_labels.dat" "$work/start.dat"
-  echo "$name: segment $segment: $cells subfault$( (( cells == 1 )) || echo s) over $length x $width km, strike $strike°, dip $dip°, slip up to $slip_top m${step:+, onset contours every $step s}"
+  echo "$name: segment $segment: $cells subfault$( (( cells == 1 )) || echo s) over $length x $width km, strike $strike°, dip $dip°, slip up to $slip_top m${step:+, onset contours every $step s}${start_plot:+; the star: $hypocentre_text}"
 }
 
 draw_rupture() {
   local table=$dir/Exp_Subfaults.csv segment first_onset pictures=()
   check "$table" "$subfaults_header" 17 0
   first_onset=$(awk -F, 'NR == 2 || (NR > 2 && $12 < low) { low = $12 } END { print low }' "$table")
+  # The hypocentre from the run's report, where the report is of this run.
+  hypocentre_segment=""
+  if report_of_run "$dir/Exp_MomentRate.csv" "$dir/Exp_Report.json" rupture &&
+    [[ -n $(report_value "$dir/Exp_Report.json" rupture.hypocentre.segment) ]]; then
+    local report=$dir/Exp_Report.json
+    hypocentre_segment=$(report_value "$report" rupture.hypocentre.segment)
+    hypocentre_along=$(report_value "$report" rupture.hypocentre.along_strike_km)
+    hypocentre_down=$(report_value "$report" rupture.hypocentre.down_dip_km)
+    if [[ $(report_value "$report" rupture.hypocentre.from) == '"the model"' ]]; then
+      hypocentre_text=$(awk -v lon="$(report_value "$report" rupture.hypocentre.lon_deg)" -v lat="$(report_value "$report" rupture.hypocentre.lat_deg)" \
+        -v depth="$(report_value "$report" rupture.hypocentre.depth_km)" \
+        'BEGIN { printf "the hypocentre the model states (%g°, %g°, %g km deep)", lon, lat, depth }')
+    else
+      hypocentre_text="the hypocentre, the earliest subfault (the model states none)"
+    fi
+  else
+    hypocentre_text="where the rupture starts (the earliest onset, $(awk -v t="$first_onset" 'BEGIN { printf "%.4g", t }') s; the run's report, --report, places the hypocentre)"
+  fi
   for segment in $(awk -F, 'NR > 1 && !seen[$1]++ { print $1 }' "$table"); do
     awk -F, -v s="$segment" 'NR > 1 && $1 == s { $1 = $1; print }' OFS=' ' "$table" > "$work/segment.dat"
     draw_segment "$segment" "$work/segment.dat" "$first_onset" "Exp_Rupture_Slip_$segment.png"

@@ -117,6 +117,15 @@ std::string rupture_json(const RuptureFigures& f) {
     r["peak_time_s"] = f.moment.peak_time_s;
     r["band_within_1_percent_hz"] = f.band_hz != no_band ? ordered_json(f.band_hz) : ordered_json(nullptr);
     r["band_floor_relative"] = band_floor;
+    const RuptureHypocentre& h = f.hypocentre;
+    r["hypocentre"] = {{"from", h.stated ? "the model" : "the earliest subfault"},
+                       {"segment", h.segment},
+                       {"along_strike_km", h.along_strike_km},
+                       {"down_dip_km", h.down_dip_km},
+                       {"off_plane_km", h.off_plane_km},
+                       {"lon_deg", h.lon_deg},
+                       {"lat_deg", h.lat_deg},
+                       {"depth_km", h.depth_km}};
     r["shortest_pulse"] = {{"rise_time_95_s", f.shortest_rise_s},
                            {"samples", f.shortest_rise_s / f.dt},
                            {"line", f.shortest_line}};

@@ -9,6 +9,7 @@
 #include "model/subfault.hpp"
 #include "rupture/moment_rate.hpp"
 #include "rupture/pulse_plan.hpp"
+#include "rupture/rupture_hypocentre.hpp"
 
 namespace exp_slipv {
 
@@ -38,6 +39,8 @@ struct RuptureFigures {
     std::vector<ReaderMoment> reader_moments;
     // Values the model seldom means, as the run warned of them.
     std::vector<std::string> warnings;
+    // Where the rupture starts, on its segment's plane.
+    RuptureHypocentre hypocentre;
 };
 
 // The moment a reader with its own modulus computes from the written file:

@@ -180,6 +180,7 @@ void run_rupture(const RuptureOptions& o) {
 
     RuptureFigures figures = rupture_figures(model, *plans, moment_figures(model, *plans, rate), spectrum);
     figures.warnings = warnings;
+    figures.hypocentre = rupture_hypocentre(model, segments);
     for (const SrfLayout* layout : o.layouts)
         if (layout->reader_rigidity_pa > 0.0)
             figures.reader_moments.push_back({std::string(layout->reader), layout->reader_rigidity_pa,

@@ -78,12 +78,16 @@ SegmentLayout lay_out_segment(std::span<const Subfault> points, const std::optio
     std::vector<double> xs, ys;
     xs.reserve(points.size());
     ys.reserve(points.size());
+    // The plane's normal, s x d: a point's distance off the plane.
+    const double normal[3] = {std::cos(phi) * std::sin(delta), -std::sin(phi) * std::sin(delta), -std::cos(delta)};
+    double off = 0.0;
     const auto on_plane = [&](double lon, double lat, double depth, double& x, double& y) {
         const double e = longitude_difference(lon, lon0) * east_per_degree;
         const double north = (lat - lat0) * km_per_degree;
         const double down = depth - depth0;
         x = e * s[0] + north * s[1] + down * s[2];
         y = e * d[0] + north * d[1] + down * d[2];
+        off = e * normal[0] + north * normal[1] + down * normal[2];
     };
     for (const Subfault& p : points) {
         double x, y;
@@ -128,6 +132,7 @@ SegmentLayout lay_out_segment(std::span<const Subfault> points, const std::optio
     double hypo_x, hypo_y;
     if (hypocentre) {
         on_plane(hypocentre->lon_deg, hypocentre->lat_deg, hypocentre->depth_km, hypo_x, hypo_y);
+        layout.hypo_off_plane_km = std::fabs(off);
     } else {
         std::size_t first = 0;
         for (std::size_t i = 1; i < points.size(); ++i)

@@ -34,6 +34,9 @@ struct SegmentLayout {
     // A subfault's cell on the plane: the grid's spacing, or for points
     // that fill no grid a square of their mean area.
     double cell_along_km = 0.0, cell_down_km = 0.0;
+    // How far the model's hypocentre lies off the plane, km (0 where the
+    // model states none and the earliest point stands for it).
+    double hypo_off_plane_km = 0.0;
 };
 
 SegmentLayout lay_out_segment(std::span<const Subfault> points, const std::optional<Hypocentre>& hypocentre = std::nullopt);

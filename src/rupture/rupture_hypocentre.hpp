@@ -1,0 +1,23 @@
+// Where the rupture starts, on the plane of its segment: the model's
+// hypocentre where its header states one, on the segment whose plane holds
+// it (the nearest, of those it lies within); else the earliest subfault,
+// as each segment's PLANE entry takes it.
+#pragma once
+
+#include <vector>
+
+#include "srf/plane_geometry.hpp"
+
+namespace exp_slipv {
+
+struct RuptureHypocentre {
+    int segment = 1;
+    double along_strike_km = 0.0, down_dip_km = 0.0;  // from the segment's start and top edges
+    double off_plane_km = 0.0;
+    double lon_deg = 0.0, lat_deg = 0.0, depth_km = 0.0;
+    bool stated = false;  // the model's header states it
+};
+
+RuptureHypocentre rupture_hypocentre(const RuptureModel& model, const std::vector<SegmentLayout>& segments);
+
+}  // namespace exp_slipv
