@@ -138,7 +138,7 @@ rupture)
   [[ $out == *"M0 = 1.5e+17 N m, Mw = 5.38, duration 2.763 s (0 to 2.763 s)"*"(from the run's report)"* ]] ||
     fail "model.csv: not the report's figures: $out"
   # The model states no hypocentre: the report's is its earliest subfault.
-  [[ $out == *"segment 1: 4 subfaults"*"the star: the hypocentre, the earliest subfault (the model states none)"* ]] ||
+  [[ $out == *"segment 1: 4 subfaults"*"onset contours every 0.05 s; the star: the hypocentre, the earliest subfault (the model states none)"* ]] ||
     fail "model.csv: the hypocentre not from the report: $out"
   (cd "$dir" && "$program" inspect Exp_Rupture.srf > /dev/null) || fail "the inspection failed"
   draws "model.csv inspected"
@@ -164,6 +164,15 @@ rupture)
   else
     echo "the real models are absent ($shared/real-models): not drawn"
   fi
+  # A grid of 100 x 100 subfaults is contoured in moments (a spline surface
+  # of 4 x 4 nodes a cell through them took more than 5 minutes).
+  awk 'BEGIN { print "lon_deg,lat_deg,depth_km,strike_deg,dip_deg,rake_deg,area_m2,slip_m,onset_s"
+               for (j = 0; j < 100; j++) for (i = 0; i < 100; i++)
+                 printf "%.6f,%.6f,%.4f,90,60,180,2.5e5,%.3f,%.4f\n", i * 0.5 / 111.19, -j * 0.25 / 111.19, 1 + j * 0.433,
+                        1 + 0.5 * sin(i / 10), sqrt((i - 10) ^ 2 + (j - 5) ^ 2) / 5 }' > "$dir/grid.csv"
+  (cd "$dir" && "$program" rupture --tau=0.3 --dt=0.05 grid.csv > /dev/null) || fail "the grid rupture failed"
+  out=$(timeout 60 bash "$script" "$dir" 2>&1) || fail "a grid of 10,000 subfaults: plot.sh failed or took a minute: $out"
+  [[ $out == *"segment 1: 10000 subfaults"*"onset contours every "* ]] || fail "a grid of 10,000 subfaults: $out"
   # A subfault table cut short is refused, and no picture is left.
   rm -f "$dir"/*.png
   # (its last row loses its last field, as a run stopped while writing it)

@@ -41,17 +41,20 @@ draw_segment() {  # segment number, its rows (whitespace-separated), first onset
   if (( columns >= 2 && rows_down >= 2 && columns * rows_down == cells )) &&
     awk -v a="$onset_low" -v b="$onset_high" 'BEGIN { exit !(b > a) }'; then
     step=$(contour_step "$(awk -v a="$onset_low" -v b="$onset_high" 'BEGIN { print b - a }')")
+    # The onsets as gnuplot's grid: row by row down dip, each along strike,
+    # a blank line between rows (contoured cell by cell, at any size).
+    awk '{ print int($3 / $17), int($2 / $16), $2, $3, $12 }' "$rows" | sort -n -k1,1 -k2,2 |
+      awk '{ if (NR > 1 && $1 != last) print ""; last = $1; print $3, $4, $5 }' > "$work/onset_grid.dat"
     draw <<GNUPLOT
 set contour base
 unset surface
 set view map
-set dgrid3d $((rows_down * 4)),$((columns * 4)) splines
 set cntrparam levels incremental $(awk -v a="$onset_low" -v s="$step" 'BEGIN { printf "%g", s * int(a / s + 1) }'),$step,$onset_high
 set table "$work/contours.dat"
-splot "$rows" using 2:3:12 notitle
+splot "$work/onset_grid.dat" using 1:2:3 notitle
 unset table
 GNUPLOT
-    # A label for each contour piece, at its middle point.
+    # A label for each contour piece, between its middle points.
     awk '/^# Contour/ { flush(); label = $NF; next }
          /^#/ { next }
          NF == 3 { x[++n] = $1; y[n] = $2; next }
@@ -99,7 +102,7 @@ unset key
 set style fill solid 1.0 border linecolor rgb "gray80"
 plot "$rows" using 2:3:(\$16 / 2):(\$17 / 2):11 with boxxyerror fillcolor palette notitle$contour_plot$start_plot
 GNUPLOT
-  rm -f "$work/contours.dat" "$work/contour_labels.dat" "$work/start.dat"
+  rm -f "$work/onset_grid.dat" "$work/contours.dat" "$work/contour_labels.dat" "$work/start.dat"
   echo "$name: segment $segment: $cells subfault$( (( cells == 1 )) || echo s) over $length x $width km, strike $strike°, dip $dip°, slip up to $slip_top m${step:+, onset contours every $step s}${start_plot:+; the star: $hypocentre_text}"
 }
 
