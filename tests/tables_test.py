@@ -241,6 +241,21 @@ def check_hypocentre(name, model, h, planes, segments):
 MODEL_OPTIONS = {"s1999OAXACAhern.fsp": ["--shape=hann"]}
 
 
+def point_mismatch(row, p):
+    """The first column of a table's row that is not the SRF point p, each
+    within half the last digit the SRF writes, or 1e-6 relative."""
+    for column, want, half_digit in [("lon_deg", p["lon"], 5e-7), ("lat_deg", p["lat"], 5e-7),
+                                     ("depth_km", p["dep"], 5e-6), ("strike_deg", p["stk"], 5e-3),
+                                     ("dip_deg", p["dip"], 5e-3), ("rake_deg", p["rake"], 5e-3),
+                                     ("area_m2", p["area"] * 1e-4, 1e-6 * p["area"] * 1e-4),
+                                     ("onset_s", p["tinit"], 5e-7),
+                                     ("slip_m", math.hypot(p["slip1"], p["slip2"]) / 100, 1e-6),
+                                     ("rigidity_Pa", p["vs"] ** 2 * p["den"] / 10, 1e-5 * p["vs"] ** 2 * p["den"] / 10)]:
+        if abs(row[column] - want) > half_digit * (1 + 1e-6):
+            return f"{column} {row[column]!r}, the SRF's point at line {p['line']}: {want!r}"
+    return None
+
+
 def real_model(program, model, folder):
     name = os.path.basename(model)
     run(program, ["rupture", "--export=srf", "--report"] + MODEL_OPTIONS.get(name, []) + [model], folder)
@@ -257,16 +272,10 @@ def real_model(program, model, folder):
     errors = {segment: [] for segment in segments}
     for k, p in enumerate(points):
         row = table.iloc[k]
-        # Each within half the last digit the SRF writes, or 1e-6 relative.
-        for column, want, half_digit in [("lon_deg", p["lon"], 5e-7), ("lat_deg", p["lat"], 5e-7),
-                                         ("depth_km", p["dep"], 5e-6), ("strike_deg", p["stk"], 5e-3),
-                                         ("dip_deg", p["dip"], 5e-3), ("area_m2", p["area"] * 1e-4, 1e-6 * p["area"] * 1e-4),
-                                         ("onset_s", p["tinit"], 5e-7),
-                                         ("slip_m", math.hypot(p["slip1"], p["slip2"]) / 100, 1e-6),
-                                         ("rigidity_Pa", p["vs"] ** 2 * p["den"] / 10, 1e-5 * p["vs"] ** 2 * p["den"] / 10)]:
-            if abs(row[column] - want) > half_digit * (1 + 1e-6):
-                fail(f"{name}: row {k + 1}: {column} {row[column]!r}, the SRF's point at line {p['line']}: {want!r}")
-                return
+        wrong = point_mismatch(row, p)
+        if wrong:
+            fail(f"{name}: row {k + 1}: {wrong}")
+            return
         # Where the row's plane position lands, against where the point is;
         # its cell, a part of the PLANE's grid.
         plane = planes[segments.index(row.segment)]
@@ -306,9 +315,18 @@ def real_model(program, model, folder):
         return
     for k, p in enumerate(points):
         row = points_table.iloc[k]
-        if (row.line, row.block) != (p["line"], p["block"]) or not near(row.lon_deg, p["lon"], 1e-9) or \
-                not near(row.slip_m, math.hypot(p["slip1"], p["slip2"]) / 100, 1e-9):
-            fail(f"{name}: the inspector's row {k + 1} is not the SRF's point at line {p['line']}: {dict(row)}")
+        wrong = point_mismatch(row, p)
+        # The inspector reads the same digits the test does: its rigidity and
+        # moment are VS^2 DEN and mu A D of them, to the table's ten digits.
+        rigidity = p["vs"] ** 2 * p["den"] / 10
+        moment = rigidity * p["area"] * 1e-4 * math.hypot(p["slip1"], p["slip2"]) / 100
+        if not wrong and not near(row.rigidity_Pa, rigidity, 1e-9):
+            wrong = f"rigidity_Pa {row.rigidity_Pa!r}, VS^2 DEN {rigidity!r}"
+        if not wrong and not near(row.moment_Nm, moment, 1e-9):
+            wrong = f"moment_Nm {row.moment_Nm!r}, mu A D {moment!r}"
+        if (row.line, row.block) != (p["line"], p["block"]) or wrong:
+            fail(f"{name}: the inspector's row {k + 1} is not the SRF's point at line {p['line']}, "
+                 f"block {p['block']}: line {row.line}, block {row.block}; {wrong}")
             return
     inspected = json.load(open(os.path.join(folder, "Exp_Inspect_Report.json")))["srf"]
     total = exact_sum(os.path.join(folder, "Exp_Inspect_Points.csv"))
