@@ -1,5 +1,6 @@
 #include "srf/number_text.hpp"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -69,6 +70,12 @@ constexpr int largest_exact_power = 22;
 // true value (below 1e7, half a unit of the last place is 2^-30).  A value
 // closer than this to a half is left to the exact conversion.
 constexpr double tie_margin = 1e-8;
+// A double's fields, and log10 2 as 78913 / 2^18 (floor((b - 1) log10 2)
+// exact for every exponent a double has).
+constexpr int mantissa_bits = 52;
+constexpr int exponent_bias = 1022;  // 2^(b-1) <= value < 2^b
+constexpr int log10_2_scaled = 78913;
+constexpr int log10_2_shift = 18;
 
 char* exact(char* at, double value) {
     return std::to_chars(at, at + 24, value, std::chars_format::scientific, 6).ptr;
@@ -78,7 +85,12 @@ char* exact(char* at, double value) {
 
 char* seven_digits(char* at, double value) {
     if (!(value > 0.0) || !std::isfinite(value)) return exact(at, value);
-    int e = static_cast<int>(std::floor(std::log10(value)));  // perhaps one off
+    const auto biased = static_cast<int>(std::bit_cast<std::uint64_t>(value) >> mantissa_bits);
+    if (biased == 0) return exact(at, value);  // subnormal: far below the powers held exactly
+    // value lies in [2^(b-1), 2^b): floor((b - 1) log10 2) is its decimal
+    // exponent or one below it, which the first attempt mends.
+    const int b = biased - exponent_bias;
+    int e = ((b - 1) * log10_2_scaled) >> log10_2_shift;
     for (int attempt = 0; attempt < 3; ++attempt) {
         const int shift = 6 - e;
         if (shift > largest_exact_power || shift < -largest_exact_power) return exact(at, value);
