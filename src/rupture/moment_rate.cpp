@@ -44,6 +44,54 @@ std::int64_t last_index_at_or_before(double t, double dt) {
     return k;
 }
 
+// The sum of M0 e^(-i omega t) over a pulse's subfaults at each bin of a
+// block, real and imaginary parts apart.
+struct Phases {
+    std::array<double, bins_per_block> re, im;
+};
+
+// Adds each term's M0 e^(-i omega_j t) to bin j, term after term as the
+// terms come: e^(-i omega t) exact at the block's first bin (omega0) and
+// multiplied by its step across the block.  A few terms advance together,
+// so that their products do not wait on one another; each bin still adds
+// them in the terms' order, with the products a complex multiplication
+// forms, so the sums are those of one term at a time to the bit.
+void add_phases(const std::vector<std::pair<double, double>>& terms, const Complex* steps, double omega0,
+                std::size_t count, Phases& phases) {
+    constexpr std::size_t together = 4;
+    phases.re.fill(0.0);
+    phases.im.fill(0.0);
+    std::size_t t = 0;
+    for (; t + together <= terms.size(); t += together) {
+        double zr[together], zi[together], sr[together], si[together];
+        for (std::size_t b = 0; b < together; ++b) {
+            const Complex z = terms[t + b].first * std::polar(1.0, -omega0 * terms[t + b].second);
+            zr[b] = z.real(), zi[b] = z.imag();
+            sr[b] = steps[t + b].real(), si[b] = steps[t + b].imag();
+        }
+        for (std::size_t j = 0; j < count; ++j) {
+            for (std::size_t b = 0; b < together; ++b) {
+                phases.re[j] += zr[b];
+                phases.im[j] += zi[b];
+            }
+            for (std::size_t b = 0; b < together; ++b) {
+                const double r = zr[b] * sr[b] - zi[b] * si[b];
+                zi[b] = zr[b] * si[b] + zi[b] * sr[b];
+                zr[b] = r;
+            }
+        }
+    }
+    for (; t < terms.size(); ++t) {
+        Complex z = terms[t].first * std::polar(1.0, -omega0 * terms[t].second);
+        const Complex step = steps[t];
+        for (std::size_t j = 0; j < count; ++j) {
+            phases.re[j] += z.real();
+            phases.im[j] += z.imag();
+            z *= step;
+        }
+    }
+}
+
 }  // namespace
 
 void check_moment_rate_extent(const RuptureModel& model, const PulsePlans& plans) {
@@ -137,7 +185,8 @@ MomentSpectrum moment_spectrum(const RuptureModel& model, const MomentRate& rate
     const std::size_t blocks = (bins + bins_per_block - 1) / bins_per_block;
     Progress progress("the moment-rate spectrum's closed form");
     run_tasks(threads, [&](int part) {
-        std::array<Complex, bins_per_block> total, phases;
+        std::array<Complex, bins_per_block> total;
+        Phases phases;
         for (std::size_t block = static_cast<std::size_t>(part); block < blocks; block += static_cast<std::size_t>(threads)) {
             const std::size_t first = block * bins_per_block;
             const std::size_t count = std::min(bins_per_block, bins - first);
@@ -145,18 +194,11 @@ MomentSpectrum moment_spectrum(const RuptureModel& model, const MomentRate& rate
             total.fill(0.0);
             std::size_t term = 0;
             for (const Group& g : groups) {
-                phases.fill(0.0);
-                for (const auto& [m0, onset] : g.terms) {
-                    Complex z = m0 * std::polar(1.0, -omega0 * onset);
-                    const Complex step = steps[term++];
-                    for (std::size_t j = 0; j < count; ++j) {
-                        phases[j] += z;
-                        z *= step;
-                    }
-                }
+                add_phases(g.terms, &steps[term], omega0, count, phases);
+                term += g.terms.size();
                 for (std::size_t j = 0; j < count; ++j) {
                     const double omega = 2.0 * std::numbers::pi * (static_cast<double>(first + j) * result.df);
-                    total[j] += g.source->spectrum(omega) * phases[j];
+                    total[j] += g.source->spectrum(omega) * Complex(phases.re[j], phases.im[j]);
                 }
             }
             for (std::size_t j = 0; j < count; ++j) result.closed[first + j] = std::abs(total[j]);
