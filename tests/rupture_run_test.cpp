@@ -679,20 +679,32 @@ TEST(Rupture, HugeValuesAreRefusedBeforeAnythingIsWritten) {
 }
 
 // The run's files are replaced together: a full disk at the last file's
-// flush to the disk (the fifth, the subfault table's) leaves every earlier
-// file as it was.
+// flush to the disk leaves every earlier file as it was, and so does one at
+// the SRF's, which goes to the disk on a thread of its own while the run
+// computes the rest (strace counts each thread's calls apart: the main
+// thread's fourth fsync is the subfault table's, after the report and the
+// two moment-rate files; the SRF's thread makes one).
 TEST(Rupture, TheFilesAreReplacedAllTogetherOrNotAtAll) {
     if (testing_support::strace_path().empty()) GTEST_SKIP() << "strace is not installed";
-    TempDir dir;
-    write_file(dir.file("m.csv"), model_csv());
-    for (const auto& [name, bytes] : earlier_files) write_file(dir.file(name), bytes);
-    const Outcome result =
-        testing_support::run_mode_injecting("rupture", dir.path(), "fsync:error=ENOSPC:when=5", {"--report", "m.csv"}, timeout_ms);
-    EXPECT_EQ(result.status, 2);
-    EXPECT_NE(result.err.find("fsync: No space left on device\napparent state: unit 43 named Exp_Subfaults.csv"), std::string::npos)
-        << result.err;
-    expect_earlier_files(dir, "the fifth fsync failed");
-    EXPECT_EQ(testing_support::directory_entries(dir.path()).size(), 6u);
+    const struct {
+        const char* injection;
+        std::vector<std::string> args;
+        const char* failed;
+    } cases[] = {
+        {"fsync:error=ENOSPC:when=4", {"--report", "m.csv"}, "unit 43 named Exp_Subfaults.csv"},
+        {"fsync:error=ENOSPC:when=1", {"m.csv"}, "unit 31 named Exp_Rupture.srf"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        write_file(dir.file("m.csv"), model_csv());
+        for (const auto& [name, bytes] : earlier_files) write_file(dir.file(name), bytes);
+        const Outcome result = testing_support::run_mode_injecting("rupture", dir.path(), c.injection, c.args, timeout_ms);
+        EXPECT_EQ(result.status, 2) << c.injection;
+        EXPECT_NE(result.err.find(std::string("fsync: No space left on device\napparent state: ") + c.failed), std::string::npos)
+            << result.err;
+        expect_earlier_files(dir, c.injection);
+        EXPECT_EQ(testing_support::directory_entries(dir.path()).size(), 6u) << c.injection;
+    }
 }
 
 // Memory that runs out (here a moment rate of 1.5e7 samples under a

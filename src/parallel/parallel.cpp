@@ -1,41 +1,18 @@
 #include "parallel/parallel.hpp"
 
-#include <pthread.h>
-#include <signal.h>
-
 #include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "textio/quiet_thread.hpp"
+
 namespace exp_slipv {
 
 namespace {
 
 constexpr int max_threads = 64;
-
-// Blocks every signal the run acts on while it lives; threads started
-// meanwhile inherit the mask.
-class SignalsBlocked {
-public:
-    SignalsBlocked() {
-        sigset_t all;
-        sigfillset(&all);
-        sigdelset(&all, SIGFPE);
-        sigdelset(&all, SIGSEGV);
-        sigdelset(&all, SIGBUS);
-        sigdelset(&all, SIGILL);
-        sigdelset(&all, SIGABRT);
-        pthread_sigmask(SIG_BLOCK, &all, &previous_);
-    }
-    ~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-    SignalsBlocked(const SignalsBlocked&) = delete;
-    SignalsBlocked& operator=(const SignalsBlocked&) = delete;
-
-private:
-    sigset_t previous_;
-};
 
 }  // namespace
 
@@ -45,10 +22,7 @@ int default_thread_count() {
     return cores > max_threads ? max_threads : static_cast<int>(cores);
 }
 
-std::jthread start_thread(std::function<void()> body) {
-    const SignalsBlocked blocked;
-    return std::jthread(std::move(body));
-}
+std::jthread start_thread(std::function<void()> body) { return textio::start_quiet_thread(std::move(body)); }
 
 void run_tasks(int count, const std::function<void(int)>& task) {
     if (count <= 1) {
@@ -59,7 +33,7 @@ void run_tasks(int count, const std::function<void(int)>& task) {
     std::vector<std::jthread> threads;
     threads.reserve(static_cast<std::size_t>(count - 1));
     {
-        const SignalsBlocked blocked;
+        const textio::SignalsBlocked blocked;
         for (int i = 1; i < count; ++i)
             threads.emplace_back([&, i] {
                 try {
@@ -132,7 +106,7 @@ void ordered_pipeline(std::size_t count, int threads, const std::function<void(s
     };
     std::vector<std::jthread> workers;
     {
-        const SignalsBlocked blocked;
+        const textio::SignalsBlocked blocked;
         for (int t = 0; t < threads; ++t) workers.emplace_back(work);
     }
     const auto stop = [&] {

@@ -86,6 +86,7 @@ void write_srf(int unit, const std::string& path, const SrfContent& content, con
             progress.update(done, total);
         });
     textio::close_unit(unit);
+    textio::settle_early(unit);
 }
 
 }  // namespace exp_slipv

@@ -6,10 +6,14 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "textio/errors.hpp"
+#include "textio/quiet_thread.hpp"
 #include "textio/signals.hpp"
 #include "textio/statement.hpp"
 #include "textio/system_calls.hpp"
@@ -24,6 +28,16 @@ bool table_ready = false;
 // The close-all runs once per run; see close_all for a call made while it runs.
 bool close_all_done = false;
 bool replacements_held = false;
+
+// A held unit's flush to the disk, begun on a thread of its own when the
+// program closes the unit, so that the disk works while the run goes on to
+// its other files; the commit waits for it and reports its failure.
+struct EarlySettle {
+    std::jthread thread;
+    std::int64_t position = 0;  // the unit's position when it began
+    int error = 0;
+};
+std::array<EarlySettle, unit_count> early_settles;
 
 constexpr int open_flags = O_CLOEXEC | O_NOCTTY;
 constexpr mode_t new_file_mode = 0666;  // less the umask
@@ -236,8 +250,39 @@ void drop_replacement(Unit& entry) {
 void settle_replacement(int unit) {
     Unit& entry = unit_entry(unit);
     act_on(entry.stream.flush(), unit);
+    EarlySettle& early = early_settles[static_cast<std::size_t>(unit)];
+    if (early.thread.joinable()) {
+        early.thread.join();
+        if (early.error != 0) report_failure(unit, {early.error, "fsync"});
+        if (entry.stream.position() == early.position) return;  // nothing written since
+    }
     if (sys::fsync(entry.stream.fd()) != 0) report_failure(unit, {errno, "fsync"});
 }
+
+}  // namespace
+
+void settle_early(int unit) {
+    Unit& entry = unit_entry(unit);
+    if (!replacements_held || !entry.connected() || entry.replacement.empty()) return;
+    act_on(entry.stream.flush(), unit);
+    EarlySettle& early = early_settles[static_cast<std::size_t>(unit)];
+    if (early.thread.joinable()) early.thread.join();
+    early.position = entry.stream.position();
+    early.error = 0;
+    try {
+        early.thread = start_quiet_thread([fd = entry.stream.fd(), &error = early.error] {
+            while (::fsync(fd) != 0)
+                if (errno != EINTR) {
+                    error = errno;
+                    return;
+                }
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the commit makes the fsync itself.
+    }
+}
+
+namespace {
 
 // The normal close of a unit that replaces its file: everything written
 // out and on the disk, then renamed over the file in one step, so that the

@@ -91,6 +91,11 @@ void hand_over(int unit, const char* data, std::size_t size);
 
 // Writes out what the unit's stream holds; a failure is a fatal I/O report.
 void flush_unit(int unit);
+// A unit whose replacement is held, and which the run will write no more:
+// its bytes go to the disk on a thread of their own from now on, so that a
+// large file's fsync overlaps the run's other work.  The commit waits for
+// it and reports its failure as its own; nothing else changes.
+void settle_early(int unit);
 
 // Cuts the unit's file at its position and closes it.
 void close_unit(int unit);
