@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "numbers/decimal_value.hpp"
+
 namespace exp_slipv {
 
 namespace {
@@ -51,8 +53,7 @@ const std::string range_text = "1e-9 to 1e9 s";
 Checked<double> decimal(std::string_view text) {
     if (text.empty()) return Refusal{"the value is empty"};
     if (!is_decimal_number(text)) return Refusal{"not a decimal number"};
-    const std::string copy(text);
-    const double value = std::strtod(copy.c_str(), nullptr);
+    const double value = field_value(text);
     if (!std::isfinite(value)) return Refusal{"too large for a double"};
     return value;
 }
@@ -61,10 +62,7 @@ Checked<double> positive_decimal(std::string_view text) {
     if (text.empty()) return Refusal{"the value is empty"};
     if (!is_decimal_number(text)) return Refusal{"not a decimal number (such as 0.01, 1e-3 or .5)"};
     if (text.front() == '-' || is_zero_text(text)) return Refusal{"not positive"};
-    // The syntax admits only decimal numbers, so strtod reads all of it;
-    // the program never sets a locale, so the point is ".".
-    const std::string copy(text);
-    return std::strtod(copy.c_str(), nullptr);  // HUGE_VAL or 0 when out of range
+    return field_value(text);  // infinity or 0 when out of range
 }
 
 Checked<double> seconds(std::string_view text) {

@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "srf/reading/text_chunks.hpp"
+#include "numbers/decimal_value.hpp"
 
 namespace {
 

@@ -50,9 +50,6 @@ struct TextChunk {
     void convert();
 };
 
-// The value of one field as the chunks convert it.
-double field_value(std::string_view text);
-
 // Up to `capacity` more bytes of the file into `into`; 0 at its end.  A
 // read failure is thrown.
 using ReadBytes = std::function<std::size_t(char* into, std::size_t capacity)>;
