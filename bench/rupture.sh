@@ -1,66 +1,96 @@
 #!/usr/bin/env bash
-# Measures the rupture mode on a model of 100,000 subfaults (Brune pulses of
-# tau 0.3 s at dt 0.025 s, 142 samples each: an SRF of about 237 MB):
-#   wall time     median of paired runs, program / cp of the same SRF   goal <= 2.0
-#   threads       the same run on one thread, for the speed-up
-#   memory        peak resident set size                              goal: the model's size + a few MiB
-#   instructions  per sample, under callgrind, on a model of 2,000 subfaults
-# Usage: bash bench/rupture.sh [pairs]   (default 3); the release build must exist.
+# Measures the rupture mode.
+#   the issue's case: 40,000 subfaults of Hann pulses of 2 s at dt 0.01 s
+#     (about 110 MB of SRF for SW4); wall time, median of paired runs, over
+#     cp of its SRF and over cat of it into a file (the bytes' own cost)
+#     goal <= 4 (moonshot 2); the same on one thread, for the speed-up; the
+#     fsync's share, measured apart (its calls' time under strace)
+#   growth: 10^4, 10^5 and 10^6 subfaults on one fault (finer and finer
+#     grids, so the moment rate and its bins stay the same), Brune pulses of
+#     tau 0.3 s at dt 0.025 s (142 samples each): time per SRF sample and
+#     peak memory per subfault, each to be constant within noise
+#   instructions per sample, under callgrind, on 2,000 of the first case's
+#     subfaults, on one thread
+# Usage: bash bench/rupture.sh [pairs] [largest]   (defaults 3 and 1000000);
+# the release build must exist.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 pairs=${1:-3}
+largest=${2:-1000000}
 program=$PWD/build/release/exp-slipv
 [[ -x $program ]] || { echo "rupture: build the release preset first" >&2; exit 1; }
-for tool in valgrind /usr/bin/time python3 bc; do
-  command -v "$tool" > /dev/null || { echo "rupture: $tool is missing (Debian: valgrind, time, python3, bc)" >&2; exit 1; }
+for tool in valgrind /usr/bin/time python3 bc strace; do
+  command -v "$tool" > /dev/null || { echo "rupture: $tool is missing (Debian: valgrind, time, python3, bc, strace)" >&2; exit 1; }
 done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+cd "$work"
 
-model() {  # rows along strike, rows down dip, file
+model() {  # rows along strike, rows down dip, file: one fault of 100 x 50 km
   python3 - "$1" "$2" "$3" <<'PY'
 import math, sys
 nx, nz, path = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+dx, dz = 100.0 / nx, 50.0 / nz
 with open(path, "w") as f:
     f.write("lon_deg,lat_deg,depth_km,strike_deg,dip_deg,rake_deg,area_m2,slip_m,onset_s\n")
     for j in range(nz):
         for i in range(nx):
-            x, y = i * 0.1, j * 0.1
+            x, y = (i + 0.5) * dx, (j + 0.5) * dz
             f.write(f"{-118 + x / 92.0:.6f},{34 - y * 0.5 / 111.0:.6f},{1 + y * math.sin(math.radians(60)):.5f},"
-                    f"90,60,180,1e4,{1 + 0.5 * math.sin(i / 50) * math.cos(j / 20):.4f},{math.hypot(x - nx / 20, y - 5) / 2.8:.4f}\n")
+                    f"90,60,180,{dx * dz * 1e6:.6g},{1 + 0.5 * math.sin(x / 5) * math.cos(y / 2.5):.4f},"
+                    f"{math.hypot(x - 50, y - 25) / 2.8:.4f}\n")
 PY
 }
-model 1000 100 "$work/big.csv"
-args=(rupture --tau=0.3 --dt=0.025 --export=srf-sw4)
 seconds() { local start end; start=$(date +%s.%N); "$@" > /dev/null; end=$(date +%s.%N); echo "$end - $start" | bc -l; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-cd "$work"
-"$program" "${args[@]}" big.csv > /dev/null
+copy_by_cat() { cat "$1" > "$2"; }
+fsync_seconds() {  # the time the run's fsync calls take, summed over its threads
+  strace -f -T -e trace=fsync -o trace.txt "$@" > /dev/null
+  grep -o '<[0-9.]*>' trace.txt | tr -d '<>' | awk '{ s += $1 } END { printf "%.3f", s }'
+}
+
+echo "== 40,000 subfaults, Hann 2 s at dt 0.01 s, SRF for SW4"
+model 200 200 issue.csv
+args=(rupture --shape=hann --duration=2 --dt=0.01 --export=srf-sw4)
+"$program" "${args[@]}" issue.csv > /dev/null
 bytes=$(stat -c %s Exp_Rupture_sw4.srf)
-ratios=() ; runs=() ; copies=()
+runs=(); cps=(); cats=()
 for ((i = 0; i < pairs; ++i)); do
-  run=$(seconds "$program" "${args[@]}" big.csv)
-  copy=$(seconds cp Exp_Rupture_sw4.srf copy.srf); rm -f copy.srf
-  runs+=("$run"); copies+=("$copy")
+  runs+=("$(seconds "$program" "${args[@]}" issue.csv)")
+  cps+=("$(seconds cp Exp_Rupture_sw4.srf copy.srf)"); rm -f copy.srf
+  cats+=("$(seconds copy_by_cat Exp_Rupture_sw4.srf copy.srf)"); rm -f copy.srf
 done
 run=$(printf '%s\n' "${runs[@]}" | median)
-copy=$(printf '%s\n' "${copies[@]}" | median)
-one=$(seconds "$program" "${args[@]}" --threads=1 big.csv)
-rss=$(/usr/bin/time -f %M "$program" "${args[@]}" big.csv 2>&1 > /dev/null | tail -1)
-printf 'SRF %d bytes; program %.3f s, cp %.3f s: ratio %.2f (goal <= 2.0); %.0f MB/s\n' \
-  "$bytes" "$run" "$copy" "$(echo "$run / $copy" | bc -l)" "$(echo "$bytes / $run / 1000000" | bc -l)"
+cp_time=$(printf '%s\n' "${cps[@]}" | median)
+cat_time=$(printf '%s\n' "${cats[@]}" | median)
+one=$(seconds "$program" "${args[@]}" --threads=1 issue.csv)
+fsync=$(fsync_seconds "$program" "${args[@]}" issue.csv)
+printf 'SRF %d bytes; program %.3f s; cp %.3f s: ratio %.1f (goal <= 4); cat > file %.3f s: ratio %.1f\n' \
+  "$bytes" "$run" "$cp_time" "$(echo "$run / $cp_time" | bc -l)" "$cat_time" "$(echo "$run / $cat_time" | bc -l)"
 printf 'one thread %.3f s: speed-up on both cores %.2f\n' "$one" "$(echo "$one / $run" | bc -l)"
-printf 'peak resident set size %.1f MiB (model file %.1f MiB)\n' "$(echo "$rss / 1024" | bc -l)" \
-  "$(echo "$(stat -c %s big.csv) / 1048576" | bc -l)"
+printf 'its fsync calls, on their own thread for the SRF: %s s in all (under strace)\n' "$fsync"
 
-model 200 10 small.csv
+echo "== growth: one fault of 100 x 50 km, Brune tau 0.3 s at dt 0.025 s, SRF for SW4"
+args=(rupture --tau=0.3 --dt=0.025 --export=srf-sw4)
+for n in 10000 100000 1000000; do
+  ((n <= largest)) || continue
+  nx=$(python3 -c "import math; print(round(math.sqrt($n * 2)))"); nz=$((n / nx))
+  model "$nx" "$nz" grow.csv
+  subfaults=$((nx * nz))
+  took=$(seconds "$program" "${args[@]}" grow.csv)
+  samples=$(awk 'NF == 7 && $4 == "0.0" { n += $3 } END { print n }' Exp_Rupture_sw4.srf)
+  rss=$(/usr/bin/time -f %M "$program" "${args[@]}" grow.csv 2>&1 > /dev/null | tail -1)
+  printf '%8d subfaults, %10d samples, %6.0f MB: %.3f s, %.1f ns a sample; peak memory %.1f MiB, %.0f bytes a subfault\n' \
+    "$subfaults" "$samples" "$(echo "$(stat -c %s Exp_Rupture_sw4.srf) / 1000000" | bc -l)" "$took" \
+    "$(echo "$took * 1000000000 / $samples" | bc -l)" "$(echo "$rss / 1024" | bc -l)" "$(echo "$rss * 1024 / $subfaults" | bc -l)"
+  rm -f Exp_Rupture_sw4.srf
+done
+
+echo "== instructions, 2,000 subfaults of the first case, one thread"
+model 50 40 small.csv
+args=(rupture --shape=hann --duration=2 --dt=0.01 --export=srf-sw4)
 valgrind --tool=callgrind --callgrind-out-file=cg.out "$program" "${args[@]}" --threads=1 small.csv > /dev/null 2> cg.log
 instructions=$(grep -E '^summary:' cg.out | awk '{ print $2 }')
-samples=$(python3 -c "
-n = 0
-for line in open('Exp_Rupture_sw4.srf'):
-    f = line.split()
-    if len(f) == 7 and f[3] == '0.0': n += int(f[2])
-print(n)")
+samples=$(awk 'NF == 7 && $4 == "0.0" { n += $3 } END { print n }' Exp_Rupture_sw4.srf)
 printf 'instructions %d for %d samples: %.1f a sample (the whole run)\n' "$instructions" "$samples" \
   "$(echo "$instructions / $samples" | bc -l)"
