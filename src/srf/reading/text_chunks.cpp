@@ -18,7 +18,6 @@ namespace {
 
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 constexpr auto stop_check_interval = std::chrono::milliseconds(100);
-constexpr double not_a_number = std::numeric_limits<double>::quiet_NaN();
 
 // Blank, tab and carriage return part fields; a table, since every byte
 // of the file asks.
