@@ -30,8 +30,9 @@ bool close_all_done = false;
 bool replacements_held = false;
 
 // A held unit's flush to the disk, begun on a thread of its own when the
-// program closes the unit, so that the disk works while the run goes on to
-// its other files; the commit waits for it and reports its failure.
+// run is done with the unit (settle_early), so that the disk works while
+// the run goes on to its other files; the commit waits for it and reports
+// its failure.
 struct EarlySettle {
     std::jthread thread;
     std::int64_t position = 0;  // the unit's position when it began

@@ -1,12 +1,8 @@
 #include "srf/reading/text_chunks.hpp"
 
 #include <array>
-#include <charconv>
 #include <chrono>
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <limits>
 
 #include "numbers/decimal_value.hpp"
 #include "parallel/parallel.hpp"
