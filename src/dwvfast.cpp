@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -19,8 +20,7 @@ bool is_power_of_two(int n) { return n > 0 && (n & (n - 1)) == 0; }
 // The twiddle factor of butterfly position k in a stage of half span kmax:
 // the complex exponential of (0, phi), phi = ((k-1) ind) pai / kmax, that is
 // exp(0) = 1 times the cosine and the sine.  It depends on k and kmax alone,
-// so it is formed once per k and stage; the bits are those of forming it in
-// every butterfly.
+// so it is formed once; the bits are those of forming it in every butterfly.
 struct Twiddle {
     double c, s;
 };
@@ -30,6 +30,26 @@ Twiddle twiddle(int k, int kmax, int ind) {
     const double e = std::exp(0.0);
     return {std::cos(phi) * e, std::sin(phi) * e};
 }
+
+// The twiddles of the last stage, half span n/2, serve every stage: with r
+// a power of two, (r (k-1) ind) pai / (r kmax) is the very double that
+// ((k-1) ind) pai / kmax is, as scaling by r is exact in the product and
+// cancels in the quotient.  So w(k, kmax) = table[(k-1) n / (2 kmax)], and
+// the sines and cosines are formed n/2 times, not n - 1.
+class TwiddleTable {
+public:
+    TwiddleTable(int n, int ind) : half_n_(n / 2) {
+        table_.reserve(static_cast<std::size_t>(half_n_));
+        for (int k = 1; k <= half_n_; ++k) table_.push_back(twiddle(k, half_n_, ind));
+    }
+    Twiddle operator()(int k, int kmax) const {
+        return table_[static_cast<std::size_t>(k - 1) * static_cast<std::size_t>(half_n_ / kmax)];
+    }
+
+private:
+    int half_n_;
+    std::vector<Twiddle> table_;
+};
 
 // A complex value as a pair of lanes {re, im}, so that a butterfly works on
 // both parts at once.  Each lane does what the scalar butterfly does:
@@ -74,14 +94,14 @@ inline void butterfly(Lanes& upper, Lanes& lower, const PackedTwiddle& w) {
 // Each group is finished in registers, every butterfly doing the same
 // operations on the same values as in the stage-by-stage order.
 template <int levels>
-void fused_stages(int n, Complex* a, int m, int ind) {
+void fused_stages(int n, Complex* a, int m, const TwiddleTable& twiddles) {
     constexpr int width = 1 << levels;
     const int span = width * m;
     for (int k = 1; k <= m; ++k) {
         // The twiddles of the stage of half span half m start at w[half - 1].
         PackedTwiddle w[width - 1];
         for (int half = 1; half < width; half *= 2)
-            for (int j = 0; j < half; ++j) w[half - 1 + j] = packed(twiddle(k + j * m, half * m, ind));
+            for (int j = 0; j < half; ++j) w[half - 1 + j] = packed(twiddles(k + j * m, half * m));
         for (Complex* group = &element(a, k); group < a + n; group += span) {
             Lanes x[width];
 #pragma GCC unroll 8
@@ -125,13 +145,14 @@ void dwvfast(int n, Complex* a, int mom, int ind) {
     for (int span = 1; span < n; span *= 2) ++stages;
     // Stages in their order, three at a time after the one or two that
     // make the count a multiple of three.
+    const TwiddleTable twiddles(n, ind);
     int kmax = 1;
     if (stages % 3 == 1) {
-        fused_stages<1>(n, a, kmax, ind);
+        fused_stages<1>(n, a, kmax, twiddles);
         kmax *= 2;
     } else if (stages % 3 == 2) {
-        fused_stages<2>(n, a, kmax, ind);
+        fused_stages<2>(n, a, kmax, twiddles);
         kmax *= 4;
     }
-    for (; kmax < n; kmax *= 8) fused_stages<3>(n, a, kmax, ind);
+    for (; kmax < n; kmax *= 8) fused_stages<3>(n, a, kmax, twiddles);
 }
