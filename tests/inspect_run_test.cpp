@@ -144,8 +144,12 @@ TEST(Inspect, FindingsAndVerdicts) {
          {{"blank_at_other_line_end", {1, 9}}, {"blank_at_line_end", {1, 11}}}, {but, cannot, cannot}},
         {"a long line", replaced(sw4_srf, "-117.0000 34.0000 2", "-117.0000" + std::string(1100, ' ') + "34.0000 2"),
          {{"long_line", {1, 3}}}, {but, cannot, cannot}},
-        {"a line of 1023 characters", replaced(sw4_srf, "-117.0000 34.0000 2", "-117.0000" + std::string(1023 - 31, ' ') + "34.0000 2"),
+        // "-117.0000" and "34.0000 2 1 2.00 1.00": 30 characters besides the blanks.
+        {"a line of 1023 characters", replaced(sw4_srf, "-117.0000 34.0000 2", "-117.0000" + std::string(1023 - 30, ' ') + "34.0000 2"),
          {}, {as, cannot, cannot}},
+        {"a line of 1024 characters", replaced(sw4_srf, "-117.0000 34.0000 2", "-117.0000" + std::string(1024 - 30, ' ') + "34.0000 2"),
+         {{"long_line", {1, 3}}}, {but, cannot, cannot}},
+        {"a blank line before the PLANE block", replaced(sw4_srf, "2.0\n", "2.0\n\n"), {}, {cannot, cannot, cannot}},
         {"all-zero samples with slip", replaced(sw4_srf, "0 500 500 0\n", "0 0 0 0\n"), {{"zero_samples_with_slip", {1, 6}}},
          {but, cannot, cannot}},
         {"all-zero samples with slip, 1.0", replaced(instaseis_srf, "0 5 5 0\n-116", "0 0 0 0\n-116"),
@@ -181,6 +185,8 @@ TEST(Inspect, FindingsAndVerdicts) {
          {cannot, cannot, as}},
         {"u2", replaced(instaseis_srf, "180 100 4 0 0 0 0\n0 5 5 0\n", "180 100 4 10 4 0 0\n0 5 5 0\n0 50 50 0\n"),
          {{"u2_used", {1, 3}}, {"normalised_samples", {2, 3}}}, {cannot, but, but}},
+        {"u2 by SLIP2 alone, without samples", replaced(instaseis_srf, "180 100 4 0 0 0 0\n0 5 5 0\n", "180 100 4 10 0 0 0\n0 5 5 0\n"),
+         {{"u2_used", {1, 3}}, {"slip_without_samples", {1, 3}}, {"normalised_samples", {2, 3}}}, {cannot, but, but}},
         {"u3", replaced(instaseis_srf, "180 100 4 0 0 0 0\n0 5 5 0\n", "180 100 4 0 0 10 4\n0 5 5 0\n0 50 50 0\n"),
          {{"u3_used", {1, 3}}, {"normalised_samples", {2, 3}}}, {cannot, but, cannot}},
         {"2.0 with 8 fields", replaced(instaseis_srf, "1.0\n", "2.0\n"), {{"fields_not_version", {2, 3}}, {"normalised_samples", {2, 3}}},
@@ -257,15 +263,20 @@ TEST(Inspect, ACannotNamesOnlyWhy) {
 // console says by how much and why.
 TEST(Inspect, TheMomentColumnsEndAndM0) {
     const std::string jump = replaced(v1_srf, "0 500 500 0\n", "500 500 0 0\n");
+    // u1 and u2 of the same shape join as a vector, |(100, 10)| cm: summed,
+    // they would make 110 cm of the point's slip.
+    const std::string u2 = replaced(v1_srf, "180 100 4 0 0 0 0\n0 500 500 0\n", "180 100 4 10 4 0 0\n0 500 500 0\n0 50 50 0\n");
+    const double u2_m0 = 3e10 * 1e6 * (std::hypot(1.0, 0.1) + 0.5);
     const struct {
         std::string srf;
-        double end_nm;
+        double end_nm, m0;
         std::string line;
     } cases[] = {
-        {v1_srf, 4.5e16, ""},
-        {jump, 3e10 * 1e6 * (0.75 + 0.5),
+        {v1_srf, 4.5e16, 4.5e16, ""},
+        {jump, 3e10 * 1e6 * (0.75 + 0.5), 4.5e16,
          " Moment at the moment-rate file's end (N m) = 3.75e+16, 16.66667 % below M0: the samples are joined by straight "
          "lines, and a record that starts or ends on a jump loses half a sample\n"},
+        {u2, u2_m0, u2_m0, ""},
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -274,7 +285,7 @@ TEST(Inspect, TheMomentColumnsEndAndM0) {
         ASSERT_EQ(result.status, 0) << result.err;
         const json srf = report_of(dir.path());
         EXPECT_NEAR(srf.at("moment_rate_file_end_Nm").get<double>(), c.end_nm, 1e-12 * c.end_nm);
-        EXPECT_NEAR(srf.at("moment_Nm").get<double>(), 4.5e16, 1e-12 * 4.5e16);
+        EXPECT_NEAR(srf.at("moment_Nm").get<double>(), c.m0, 1e-12 * c.m0);
         const auto rows = testing_support::records(read_file(dir.file("Exp_Inspect_MomentRate.csv")));
         EXPECT_NEAR(value(rows.back().at(2)), c.end_nm, 1e-9 * c.end_nm);
         if (c.line.empty())
@@ -282,6 +293,24 @@ TEST(Inspect, TheMomentColumnsEndAndM0) {
         else
             EXPECT_NE(result.out.find(c.line), std::string::npos) << result.out;
     }
+}
+
+// A '#' line of words longer than the pieces the file is read in (1 MiB,
+// cut after a blank where a piece holds no line end) is one comment line to
+// its end: its words after a cut are no fields.
+TEST(Inspect, ACommentLongerThanAReadIsOneLine) {
+    TempDir dir;
+    std::string comment = "#";
+    while (comment.size() < (3u << 20)) comment += " word";  // 3 MiB
+    write_file(dir.file("f.srf"), replaced(v1_srf, "1.0\n", "1.0\n" + comment + "\n"));
+    const Outcome result = inspect(dir.path(), {"--report", "f.srf"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const json srf = report_of(dir.path());
+    const std::map<std::string, std::pair<std::uint64_t, std::int64_t>> want = {{"comment_lines", {1, 2}}, {"long_line", {1, 2}}};
+    EXPECT_EQ(findings_of(srf), want) << result.out;
+    EXPECT_EQ(srf.at("points").get<int>(), 2);
+    EXPECT_NEAR(srf.at("moment_Nm").get<double>(), 4.5e16, 1e-12 * 4.5e16);
+    EXPECT_NE(result.out.find("(" + std::to_string(comment.size()) + " characters)"), std::string::npos) << result.out;
 }
 
 // M0 from SLIP, mu from VS and DEN or the option; Mw by its definition.

@@ -108,6 +108,41 @@ TEST(PublishedModels, AnSrcmodFspWithTopCentresAndAStructure) {
     }
 }
 
+// Top-centres move down the dip by half of Dz, the subfault's down-dip
+// side, whatever Dx is: one fixture with the sides the other way round each
+// time.  Strike 90, dip 30: down dip is south and down.
+TEST(PublishedModels, TopCentresMoveHalfTheDownDipSide) {
+    const struct {
+        const char* size;  // the header's Size and Dx, Dz lines
+        const char* sides;
+        double dz_km;
+        const char* area_cm2;
+    } cases[] = {
+        {"LEN = 8 km  WID = 4 km", "Dx = 4.00 km Dz = 2.00 km", 2.0, "8.000000e+10"},
+        {"LEN = 4 km  WID = 8 km", "Dx = 2.00 km Dz = 4.00 km", 4.0, "8.000000e+10"},
+    };
+    for (const auto& c : cases) {
+        std::string text = srcmod;
+        text.replace(text.find("LEN = 4 km  WID = 4 km"), 22, c.size);
+        text.replace(text.find("Dx = 2.00 km Dz = 2.00 km"), 25, c.sides);
+        TempDir dir;
+        write_file(dir.file("s.fsp"), text);
+        const Outcome result = rupture(dir.path(), {"--export=srf", "s.fsp"});
+        ASSERT_EQ(result.status, 0) << c.sides << ": " << result.err;
+        const Srf srf = read_srf(read_file(dir.file("Exp_Rupture.srf")));
+        ASSERT_EQ(srf.blocks.size(), 1u);
+        ASSERT_EQ(srf.blocks[0].size(), 4u);
+        const double lats[] = {10.0, 10.0, 9.9922, 9.9922}, zs[] = {1.0, 1.0, 2.0, 2.0};
+        for (int p = 0; p < 4; ++p) {
+            const Point& point = srf.blocks[0][p];
+            const double half = c.dz_km / 2.0;
+            EXPECT_EQ(point.head[1], fixed(lats[p] - half * std::cos(pi / 6) / km_per_degree, 6)) << c.sides << ", point " << p;
+            EXPECT_EQ(point.head[2], fixed(zs[p] + half * std::sin(pi / 6), 5)) << c.sides << ", point " << p;
+            EXPECT_EQ(point.head[5], c.area_cm2) << c.sides;
+        }
+    }
+}
+
 // USGS style: centres, X==NS, three segments of 2, 3 and 1 subfaults with
 // their own strike, dip and size, sentinels (-99, 0, 999), no TRUP (onsets
 // from the hypocentre at avVr), no RAKE column (the header's), no
@@ -241,6 +276,27 @@ TEST(PublishedModels, SeveralTimeWindowsAddUp) {
     }
 }
 
+// Windows whose triangles end off the sample grid (0.155 s at 0.01 s): each
+// window's samples are scaled to its own slip before they are added, so
+// that DT times the sum of a point's samples is its SLIP1 to the digits
+// written, for a point alone with its windows' pulses.
+TEST(PublishedModels, WindowsOffTheSampleGridCarryTheirSlip) {
+    const std::string head =
+        "% Loc  : LAT = 0 LON = 0 DEP = 5\n% Mech : STRK = 0 DIP = 90 RAKE = 0\n% Invs : Dx = 1 km Dz = 1 km\n"
+        "% Invs : Ntw = 2 Nsg = 1\n% Invs : LEN = 0.155 s SHF = 0.07 s\n% SVF  : triangle\n% Nsbfs = 1 subfaults\n"
+        "% LAT LON X==EW Y==NS Z SLIP RAKE TRUP TW1 rkTW1 TW2 rkTW2\n";
+    TempDir dir;
+    write_file(dir.file("w.fsp"), head + "0 0 0 0 5 1.5 90 0.0 0.9 90 0.6 90\n");
+    const Outcome result = rupture(dir.path(), {"--export=srf-sw4", "w.fsp"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const Srf srf = read_srf(read_file(dir.file("Exp_Rupture_sw4.srf")));
+    const Point& p = srf.blocks.at(0).at(0);
+    EXPECT_EQ(p.slip[1], "1.5000000e+02");
+    double sum = 0;
+    for (double v : p.u1) sum += v;
+    EXPECT_NEAR(std::stod(p.head[7]) * sum, 150.0, 150.0 * 1e-6) << p.u1.size() << " samples";
+}
+
 // A USGS .param file: two segments, "Dx=" and "Dx =", a leading blank, E
 // exponents; a zero rise (the fall alone) and a zero fall (the rise alone);
 // mu from mo / (area slip), so that M0 is the model's.
@@ -287,6 +343,35 @@ TEST(PublishedModels, AUsgsParamFile) {
     EXPECT_EQ(srf.blocks[0][1].slip[2], "0");
     EXPECT_EQ(srf.blocks[1][0].head[5], "4.000000e+10");
     EXPECT_EQ(srf.blocks[1][0].slip[2], "101");  // the rise alone, 1 s
+}
+
+// The asymmetric cosine of a .param row rises over t_ris and falls over
+// t_fal: its samples against the pulse's definition, worked out here in
+// long double, for a row whose rise and fall differ.
+TEST(PublishedModels, AParamPulseRisesOverTRisAndFallsOverTFal) {
+    TempDir dir;
+    write_file(dir.file("m.param"), param);
+    ASSERT_EQ(rupture(dir.path(), {"--export=srf", "m.param"}).status, 0);
+    const Srf srf = read_srf(read_file(dir.file("Exp_Rupture.srf")));
+    const Point& a = srf.blocks.at(0).at(0);  // t_ris 1.2 s, t_fal 0.8 s, 100 cm
+    ASSERT_EQ(a.u1.size(), 201u);
+    using L = long double;
+    const L rise = 1.2L, fall = 0.8L, dt = 0.01L, piL = std::numbers::pi_v<L>;
+    const auto v = [&](L t) {
+        if (t <= rise) return (1 - std::cos(piL * t / rise)) / (rise + fall);
+        const L u = t - rise;
+        return u < fall ? (1 + std::cos(piL * u / fall)) / (rise + fall) : L(0);
+    };
+    // The samples carry the slip exactly: SLIP1 / (DT x their sum) each.
+    L sum = 0;
+    for (int k = 0; k < 200; ++k) sum += v(k * dt);
+    std::size_t peak = 0;
+    for (std::size_t k = 0; k < a.u1.size(); ++k) {
+        const L want = k < 200 ? 100 * v(static_cast<L>(k) * dt) / (dt * sum) : 0;
+        EXPECT_NEAR(a.u1[k], static_cast<double>(want), 1e-6 * 100 / (rise + fall) + 1e-9) << "sample " << k;
+        if (a.u1[k] > a.u1[peak]) peak = k;
+    }
+    EXPECT_EQ(peak, 120u);  // the top at t_ris
 }
 
 // Files that cannot be used: status 65, the file and line, nothing written.
