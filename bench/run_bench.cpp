@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "dwvfast.hpp"
-#include "parameters.hpp"
-#include "slip_file.hpp"
+#include "transform/dwvfast.hpp"
+#include "pulse/parameters.hpp"
+#include "pulse/slip_file.hpp"
 #include "source/shapes/brune.hpp"
-#include "spectrum_file.hpp"
+#include "pulse/spectrum_file.hpp"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <string_view>
 
-#include "command_line.hpp"
-#include "exp_slipv.hpp"
+#include "pulse/command_line.hpp"
+#include "pulse/exp_slipv.hpp"
 #include "inspect/inspect_run.hpp"
-#include "program_messages.hpp"
+#include "run/program_messages.hpp"
 #include "rupture/rupture_run.hpp"
-#include "run_warnings.hpp"
+#include "pulse/run_warnings.hpp"
 #include "textio/errors.hpp"
 #include "textio/run_frame.hpp"
 #include "textio/units.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "column_layout.hpp"
+#include "pulse/column_layout.hpp"
 
 namespace exp_slipv {
 // Fields as a reader of the failures knows them: "F8.4", "E15.7".

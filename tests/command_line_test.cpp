@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "command_line.hpp"
-#include "option_values.hpp"
+#include "pulse/command_line.hpp"
+#include "command_line/option_values.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "dwvfast.hpp"
+#include "transform/dwvfast.hpp"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "exp_slipv.hpp"
+#include "pulse/exp_slipv.hpp"
 #include "support/temp_dir.hpp"
 #include "textio/errors.hpp"
 #include "textio/signals.hpp"

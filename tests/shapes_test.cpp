@@ -10,7 +10,7 @@
 #include <numbers>
 #include <string>
 
-#include "report/reference_transform.hpp"
+#include "pulse/report/reference_transform.hpp"
 #include "source/shape.hpp"
 #include "support/shape_reference.hpp"
 

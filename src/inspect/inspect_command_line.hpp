@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "option_parsing.hpp"
+#include "command_line/option_parsing.hpp"
 
 namespace exp_slipv {
 

@@ -1,8 +1,8 @@
 #include "inspect/inspect_run.hpp"
 
 
-#include "command_line.hpp"
-#include "file_mode_parts.hpp"
+#include "command_line/program_identity.hpp"
+#include "run/file_mode_parts.hpp"
 #include "inspect/inspect_command_line.hpp"
 #include "inspect/inspect_report.hpp"
 #include "inspect/inspection.hpp"
@@ -11,8 +11,8 @@
 #include "model/model_error.hpp"
 #include "moment/moment_rate_files.hpp"
 #include "parallel/progress.hpp"
-#include "parameters.hpp"
-#include "program_messages.hpp"
+#include "run/program_messages.hpp"
+#include "run/report_file.hpp"
 #include "srf/reading/srf_reader.hpp"
 #include "textio/byte_output.hpp"
 #include "textio/run_frame.hpp"

@@ -1,6 +1,6 @@
 #include "inspect/inspection.hpp"
 
-#include "figure_text.hpp"
+#include "wording/figure_text.hpp"
 #include "model/model_error.hpp"
 #include "model/model_limits.hpp"
 #include "model/plausibility.hpp"

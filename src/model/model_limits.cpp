@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "figure_text.hpp"
+#include "wording/figure_text.hpp"
 #include "model/model_error.hpp"
 
 namespace exp_slipv {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <functional>
 
-#include "figure_text.hpp"
-#include "report/count_text.hpp"
+#include "wording/figure_text.hpp"
+#include "wording/count_text.hpp"
 
 namespace exp_slipv {
 

@@ -7,7 +7,7 @@
 #include <limits>
 #include <memory>
 
-#include "dwvfast.hpp"
+#include "transform/dwvfast.hpp"
 #include "source/source.hpp"
 
 namespace exp_slipv {

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "figure_text.hpp"
+#include "wording/figure_text.hpp"
 
 namespace exp_slipv {
 

@@ -8,7 +8,7 @@
 #include <numbers>
 #include <unordered_map>
 
-#include "figure_text.hpp"
+#include "wording/figure_text.hpp"
 #include "model/model_error.hpp"
 #include "parallel/parallel.hpp"
 #include "parallel/progress.hpp"

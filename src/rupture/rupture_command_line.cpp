@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <variant>
 
-#include "option_parsing.hpp"
-#include "option_values.hpp"
+#include "command_line/option_parsing.hpp"
+#include "command_line/option_values.hpp"
 #include "parallel/parallel.hpp"
 
 namespace exp_slipv {

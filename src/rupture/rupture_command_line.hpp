@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "model/model_reader.hpp"
-#include "option_parsing.hpp"
+#include "command_line/option_parsing.hpp"
 #include "srf/srf_layout.hpp"
 
 namespace exp_slipv {

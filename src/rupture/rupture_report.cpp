@@ -3,7 +3,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "figure_text.hpp"
+#include "wording/figure_text.hpp"
 
 namespace exp_slipv {
 

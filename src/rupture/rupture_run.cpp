@@ -5,12 +5,13 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "command_line.hpp"
-#include "file_mode_parts.hpp"
+#include "command_line/program_identity.hpp"
+#include "run/file_mode_parts.hpp"
 #include "model/model_error.hpp"
 #include "model/plausibility.hpp"
-#include "program_messages.hpp"
-#include "report/count_text.hpp"
+#include "run/program_messages.hpp"
+#include "run/report_file.hpp"
+#include "wording/count_text.hpp"
 #include "rupture/moment_rate.hpp"
 #include "moment/moment_rate_files.hpp"
 #include "rupture/pulse_plan.hpp"

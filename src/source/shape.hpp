@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "option_values.hpp"
+#include "command_line/option_values.hpp"
 #include "source/source.hpp"
 
 namespace exp_slipv {

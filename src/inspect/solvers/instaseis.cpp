@@ -6,7 +6,7 @@
 // default (normalize=False) multiplies the moment by their trapezoid sum.
 #include "inspect/solver_reader.hpp"
 
-#include "figure_text.hpp"
+#include "wording/figure_text.hpp"
 
 namespace exp_slipv {
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "model/model_error.hpp"
-#include "report/count_text.hpp"
+#include "wording/count_text.hpp"
 #include "source/shape.hpp"
 
 namespace exp_slipv {

@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "model/model_error.hpp"
-#include "report/count_text.hpp"
+#include "wording/count_text.hpp"
 
 namespace exp_slipv {
 

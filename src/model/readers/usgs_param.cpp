@@ -15,7 +15,7 @@
 #include "model/model_error.hpp"
 #include "model/model_reader.hpp"
 #include "model/param/segment_grid.hpp"
-#include "report/count_text.hpp"
+#include "wording/count_text.hpp"
 #include "source/shapes/asymmetric_cosine.hpp"
 
 namespace exp_slipv {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "complex_arithmetic.hpp"
+#include "numbers/complex_arithmetic.hpp"
 #include "source/shape.hpp"
 #include "source/shape_math.hpp"
 

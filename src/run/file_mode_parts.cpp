@@ -1,0 +1,46 @@
+#include "run/file_mode_parts.hpp"
+
+#include <new>
+
+#include "command_line/program_identity.hpp"
+#include "textio/byte_output.hpp"
+#include "textio/run_frame.hpp"
+#include "textio/units.hpp"
+
+namespace exp_slipv {
+
+std::string output_path(const std::string& dir, std::string_view file) {
+    std::string path = dir;
+    if (!path.empty() && path.back() != '/') path += '/';
+    return path += file;
+}
+
+void refuse_file(const std::string& path, const ModelError& error, int status) {
+    std::string where = path;
+    if (error.line > 0) where += ":" + std::to_string(error.line);
+    textio::write_bytes(textio::error_unit, std::string(program_name) + ": " + where + ": " + error.what + "\n");
+    textio::abandon(status);
+}
+
+void fail_reading(const ModelReadFailure& failure) {
+    textio::write_bytes(textio::error_unit, std::string(program_name) + ": " + failure.what + "\n");
+    textio::abandon(textio::status_fatal_report);
+}
+
+void run_file_mode(int argc, char** argv, const std::function<void()>& run) {
+    textio::start_up(argc, argv);
+    try {
+        run();
+    } catch (const std::bad_alloc&) {
+        fail_out_of_memory();
+    }
+    textio::stop();
+}
+
+void fail_out_of_memory() {
+    textio::write_bytes(textio::error_unit,
+                        std::string(program_name) + ": out of memory: the run needs more than the machine gives it; no file was changed\n");
+    textio::abandon(textio::status_fatal_report);
+}
+
+}  // namespace exp_slipv
