@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "pulse/command_line.hpp"
-#include "command_line/option_values.hpp"
+#include "numbers/option_values.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {

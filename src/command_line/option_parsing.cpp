@@ -8,14 +8,63 @@
 
 namespace exp_slipv {
 
-std::vector<option> with_shape_options(std::span<const option> fixed, int first_shape_id) {
-    std::vector<option> list(fixed.begin(), fixed.end());
-    const std::vector<std::string>& names = shape_option_names();
-    for (std::size_t i = 0; i < names.size(); ++i)
-        list.push_back({names[i].c_str(), required_argument, nullptr, first_shape_id + static_cast<int>(i)});
+namespace {
+
+option common_entry(CommonOption id) {
+    switch (id) {
+        case opt_help: return {"help", no_argument, nullptr, opt_help};
+        case opt_shape: return {"shape", required_argument, nullptr, opt_shape};
+        case opt_dt: return {"dt", required_argument, nullptr, opt_dt};
+        case opt_rigidity: return {"rigidity", required_argument, nullptr, opt_rigidity};
+        case opt_export: return {"export", required_argument, nullptr, opt_export};
+        case opt_output_dir: return {"output-dir", required_argument, nullptr, opt_output_dir};
+        case opt_report: return {"report", no_argument, nullptr, opt_report};
+        case opt_threads: return {"threads", required_argument, nullptr, opt_threads};
+        case opt_version: return {"version", no_argument, nullptr, opt_version};
+        case opt_no_pause: return {"no-pause", no_argument, nullptr, opt_no_pause};
+        case first_mode_option:
+        case first_shape_option: break;
+    }
+    return {nullptr, 0, nullptr, 0};
+}
+
+}  // namespace
+
+std::vector<option> option_table(std::initializer_list<CommonOption> common, std::span<const option> own, ShapeOptions shapes) {
+    std::vector<option> list;
+    for (const CommonOption id : common) list.push_back(common_entry(id));
+    list.insert(list.end(), own.begin(), own.end());
+    if (shapes == ShapeOptions::taken) {
+        const std::vector<std::string>& names = shape_option_names();
+        for (std::size_t i = 0; i < names.size(); ++i)
+            list.push_back({names[i].c_str(), required_argument, nullptr, first_shape_option + static_cast<int>(i)});
+    }
     list.push_back({nullptr, 0, nullptr, 0});
     return list;
 }
+
+OptionReader::OptionReader(int argc, char** argv, const option* table) : argc_(argc), argv_(argv), table_(table) {
+    opterr = 0;
+    optind = 0;  // a full reset, also of getopt's internal state
+}
+
+std::optional<OptionReader::Option> OptionReader::next() {
+    if (action_ != CommandAction::run) return std::nullopt;
+    const int code = ::getopt_long(argc_, argv_, short_options, table_, nullptr);
+    if (code == -1) return std::nullopt;
+    if (code == '?' || code == ':') {
+        action_ = CommandAction::usage_error;
+        error_ = unusable_option(code, argv_, table_);
+        return std::nullopt;
+    }
+    if (code == opt_help || code == opt_version) {
+        action_ = code == opt_help ? CommandAction::help : CommandAction::version;
+        return std::nullopt;
+    }
+    return Option{code, find_option(table_, code)->name, optarg != nullptr ? optarg : ""};
+}
+
+int OptionReader::operand_index() const { return optind; }
 
 const option* find_option(const option* table, int id) {
     for (const option* o = table; o->name != nullptr; ++o)
@@ -107,6 +156,22 @@ Checked<double> rigidity_option(std::string_view text) {
     const double pa = std::get<double>(mu);
     if (!(pa >= min_rigidity_pa && pa <= max_rigidity_pa)) return Refusal{"outside 1e5 to 1e13 Pa"};
     return pa;
+}
+
+bool take_shared(int code, const char* name, std::string_view value, int& threads, bool& report, std::string& error) {
+    switch (code) {
+        case opt_threads: error = take(name, value, thread_option(value), threads); return true;
+        case opt_report: report = true; return true;
+        case opt_no_pause: return true;
+        default: return false;
+    }
+}
+
+std::string take_output_dir(const char* name, std::string_view value, std::string& into) {
+    if (value.empty()) return refused(name, value, "the value is empty");
+    into = value;
+    if (const std::string problem = directory_problem(into); !problem.empty()) return refused(name, value, problem);
+    return {};
 }
 
 std::string directory_problem(const std::string& dir) {

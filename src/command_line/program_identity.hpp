@@ -14,6 +14,9 @@ inline constexpr const char* program_name = "exp-slipv";
 // Exit status of a command line that cannot be used.
 inline constexpr int status_usage = 64;
 
+// What a mode's command line asks for.
+enum class CommandAction { run, help, version, usage_error };
+
 std::string version_text();
 
 // The two lines of a usage error: the error, and the line naming the help

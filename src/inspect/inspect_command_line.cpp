@@ -8,31 +8,11 @@ namespace exp_slipv {
 
 namespace {
 
-enum OptionId : int {
-    opt_help = 'h',
-    opt_dt = 256,
-    opt_rigidity,
-    opt_output_dir,
-    opt_report,
-    opt_threads,
-    opt_version,
-    opt_no_pause,
-};
-
-const option long_options[] = {
-    {"dt", required_argument, nullptr, opt_dt},
-    {"rigidity", required_argument, nullptr, opt_rigidity},
-    {"output-dir", required_argument, nullptr, opt_output_dir},
-    {"report", no_argument, nullptr, opt_report},
-    {"threads", required_argument, nullptr, opt_threads},
-    {"help", no_argument, nullptr, opt_help},
-    {"version", no_argument, nullptr, opt_version},
-    // Taken and ignored, as the rupture mode does: scripts run every mode alike.
-    {"no-pause", no_argument, nullptr, opt_no_pause},
-    {nullptr, 0, nullptr, 0},
-};
-
-constexpr const char* short_options = ":h";
+const option* long_options() {
+    static const std::vector<option> table = option_table(
+        {opt_dt, opt_rigidity, opt_output_dir, opt_report, opt_threads, opt_help, opt_version, opt_no_pause}, {}, ShapeOptions::left_out);
+    return table.data();
+}
 
 }  // namespace
 
@@ -40,60 +20,32 @@ InspectCommandLine parse_inspect_command_line(int argc, char** argv) {
     InspectCommandLine line;
     InspectOptions& o = line.options;
     o.threads = default_thread_count();
-    const auto fail = [&](std::string error) {
-        line.action = InspectCommandLine::Action::usage_error;
-        line.error = std::move(error);
-        return line;
-    };
-    opterr = 0;
-    optind = 0;
-    for (;;) {
-        const int code = ::getopt_long(argc, argv, short_options, long_options, nullptr);
-        if (code == -1) break;
-        if (code == '?' || code == ':') return fail(unusable_option(code, argv, long_options));
-        if (code == opt_help) {
-            line.action = InspectCommandLine::Action::help;
-            return line;
-        }
-        if (code == opt_version) {
-            line.action = InspectCommandLine::Action::version;
-            return line;
-        }
-        const char* name = find_option(long_options, code)->name;
-        const std::string_view value = optarg != nullptr ? optarg : "";
+    const auto fail = [&](std::string error) { return refusing(line, std::move(error)); };
+    OptionReader reader(argc, argv, long_options());
+    while (const std::optional<OptionReader::Option> option = reader.next()) {
+        const auto [code, name, value] = *option;
         switch (code) {
-            case opt_dt: {
-                const Checked<double> dt = seconds(value);
-                if (const Refusal* r = std::get_if<Refusal>(&dt)) return fail(refused(name, value, r->reason));
-                o.dt = std::get<double>(dt);
+            case opt_dt:
+                if (const std::string e = take(name, value, seconds(value), o.dt); !e.empty()) return fail(e);
                 break;
-            }
-            case opt_rigidity: {
-                const Checked<double> mu = rigidity_option(value);
-                if (const Refusal* r = std::get_if<Refusal>(&mu)) return fail(refused(name, value, r->reason));
-                o.rigidity_pa = std::get<double>(mu);
+            case opt_rigidity:
+                if (const std::string e = take(name, value, rigidity_option(value), o.rigidity_pa); !e.empty()) return fail(e);
                 break;
-            }
             case opt_output_dir:
-                if (value.empty()) return fail(refused(name, value, "the value is empty"));
-                o.output_dir = value;
-                if (const std::string problem = directory_problem(o.output_dir); !problem.empty())
-                    return fail(refused(name, value, problem));
+                if (const std::string e = take_output_dir(name, value, o.output_dir); !e.empty()) return fail(e);
                 break;
-            case opt_report: o.report = true; break;
-            case opt_no_pause: break;
-            case opt_threads: {
-                const Checked<int> n = thread_option(value);
-                if (const Refusal* r = std::get_if<Refusal>(&n)) return fail(refused(name, value, r->reason));
-                o.threads = std::get<int>(n);
+            default:
+                std::string e;
+                if (!take_shared(code, name, value, o.threads, o.report, e)) e = "unexpected option code " + std::to_string(code);
+                if (!e.empty()) return fail(e);
                 break;
-            }
-            default: return fail("unexpected option code " + std::to_string(code));
         }
     }
-    if (optind >= argc) return fail("missing the SRF file operand");
-    if (argc - optind > 1) return fail("unexpected operand '" + std::string(argv[optind + 1]) + "'");
-    o.srf_path = argv[optind];
+    if (reader.action() != CommandAction::run) return ended(std::move(line), reader);
+    const int first = reader.operand_index();
+    if (first >= argc) return fail("missing the SRF file operand");
+    if (argc - first > 1) return fail("unexpected operand '" + std::string(argv[first + 1]) + "'");
+    o.srf_path = argv[first];
     if (o.srf_path.empty()) return fail("the SRF file operand is empty");
     return line;
 }

@@ -17,7 +17,7 @@ struct InspectOptions {
 };
 
 struct InspectCommandLine {
-    enum class Action { run, help, version, usage_error };
+    using Action = CommandAction;
     Action action = Action::run;
     InspectOptions options;
     std::string error;  // usage_error: the first line of the report, without the name

@@ -12,7 +12,7 @@
 
 #include "export/export_format.hpp"
 #include "command_line/option_parsing.hpp"
-#include "command_line/option_values.hpp"
+#include "numbers/option_values.hpp"
 #include "source/shape.hpp"
 
 namespace exp_slipv {
@@ -20,48 +20,25 @@ namespace exp_slipv {
 namespace {
 
 enum OptionId : int {
-    opt_help = 'h',
-    opt_shape = 256,
-    opt_dt,
-    opt_samples,
+    opt_samples = first_mode_option,
     opt_length,
-    opt_output_dir,
-    opt_no_pause,
-    opt_version,
-    opt_export,
     opt_quantity,
-    opt_report,
     opt_fmax,
-    first_shape_option = 512,  // the shapes' options, in the order of shape_option_names()
 };
 
-const option fixed_options[] = {
-    {"shape", required_argument, nullptr, opt_shape},
-    {"dt", required_argument, nullptr, opt_dt},
+const option own_options[] = {
     {"samples", required_argument, nullptr, opt_samples},
     {"length", required_argument, nullptr, opt_length},
-    {"output-dir", required_argument, nullptr, opt_output_dir},
-    {"no-pause", no_argument, nullptr, opt_no_pause},
-    {"export", required_argument, nullptr, opt_export},
     {"quantity", required_argument, nullptr, opt_quantity},
-    {"report", no_argument, nullptr, opt_report},
     {"fmax", required_argument, nullptr, opt_fmax},
-    {"help", no_argument, nullptr, opt_help},
-    {"version", no_argument, nullptr, opt_version},
 };
 
 const option* long_options() {
-    static const std::vector<option> table = with_shape_options(fixed_options, first_shape_option);
+    static const std::vector<option> table =
+        option_table({opt_shape, opt_dt, opt_output_dir, opt_no_pause, opt_export, opt_report, opt_help, opt_version}, own_options,
+                     ShapeOptions::taken);
     return table.data();
 }
-
-// A leading ':' makes getopt_long tell a missing value (':') from an unknown
-// option ('?'); its own messages are off, since they name argv[0].
-constexpr const char* short_options = ":h";
-
-const option* find_long(int id) { return find_option(long_options(), id); }
-
-std::string unusable_option(int code, char** argv) { return exp_slipv::unusable_option(code, argv, long_options()); }
 
 // The names of the known formats, "sw4, specfem3d, ...".
 std::string format_names() {
@@ -93,33 +70,16 @@ std::string add_exports(std::string_view list, std::vector<std::string>& exports
 CommandLine parse_command_line(int argc, char** argv) {
     CommandLine line;
     Parameters& p = line.parameters;
-    const auto fail = [&](std::string error) {
-        line.action = CommandLine::Action::usage_error;
-        line.error = std::move(error);
-        return line;
-    };
+    const auto fail = [&](std::string error) { return refusing(line, std::move(error)); };
 
     const Shape* shape = find_shape(default_shape);
     ShapeValues shape_values;
     bool samples_given = false;
     std::optional<double> length;  // --length: the samples follow from dt, whichever came first
     std::string length_text;
-    opterr = 0;
-    optind = 0;  // a full reset, also of getopt's internal state
-    for (;;) {
-        const int code = ::getopt_long(argc, argv, short_options, long_options(), nullptr);
-        if (code == -1) break;
-        if (code == '?' || code == ':') return fail(unusable_option(code, argv));
-        if (code == opt_help) {
-            line.action = CommandLine::Action::help;
-            return line;
-        }
-        if (code == opt_version) {
-            line.action = CommandLine::Action::version;
-            return line;
-        }
-        const char* name = find_long(code)->name;
-        const std::string_view value = optarg != nullptr ? optarg : "";
+    OptionReader reader(argc, argv, long_options());
+    while (const std::optional<OptionReader::Option> option = reader.next()) {
+        const auto [code, name, value] = *option;
         switch (code) {
             case opt_shape: {
                 shape = find_shape(value);
@@ -127,16 +87,11 @@ CommandLine parse_command_line(int argc, char** argv) {
                     return fail(refused(name, value, "unknown shape; the shapes are " + shape_names()));
                 break;
             }
-            case opt_dt: {
-                const Checked<double> dt = seconds(value);
-                if (const Refusal* r = std::get_if<Refusal>(&dt)) return fail(refused(name, value, r->reason));
-                p.dt = std::get<double>(dt);
+            case opt_dt:
+                if (const std::string e = take(name, value, seconds(value), p.dt); !e.empty()) return fail(e);
                 break;
-            }
             case opt_samples: {
-                const Checked<std::int32_t> nt = sample_count(value);
-                if (const Refusal* r = std::get_if<Refusal>(&nt)) return fail(refused(name, value, r->reason));
-                p.nt = std::get<std::int32_t>(nt);
+                if (const std::string e = take(name, value, sample_count(value), p.nt); !e.empty()) return fail(e);
                 samples_given = true;
                 break;
             }
@@ -147,13 +102,9 @@ CommandLine parse_command_line(int argc, char** argv) {
                 length_text = value;
                 break;
             }
-            case opt_output_dir: {
-                if (value.empty()) return fail(refused(name, value, "the value is empty"));
-                p.output_dir = value;
-                if (const std::string problem = directory_problem(p.output_dir); !problem.empty())
-                    return fail(refused(name, value, problem));
+            case opt_output_dir:
+                if (const std::string e = take_output_dir(name, value, p.output_dir); !e.empty()) return fail(e);
                 break;
-            }
             case opt_no_pause: p.pause = false; break;
             case opt_export: {
                 if (const std::string problem = add_exports(value, p.exports); !problem.empty())
@@ -162,9 +113,7 @@ CommandLine parse_command_line(int argc, char** argv) {
             }
             case opt_report: p.report = true; break;
             case opt_fmax: {
-                const Checked<double> fmax = frequency(value);
-                if (const Refusal* r = std::get_if<Refusal>(&fmax)) return fail(refused(name, value, r->reason));
-                p.fmax = std::get<double>(fmax);
+                if (const std::string e = take(name, value, frequency(value), p.fmax); !e.empty()) return fail(e);
                 p.report = true;
                 break;
             }
@@ -184,7 +133,8 @@ CommandLine parse_command_line(int argc, char** argv) {
                 break;
         }
     }
-    if (optind < argc) return fail("unexpected operand '" + std::string(argv[optind]) + "'");
+    if (reader.action() != CommandAction::run) return ended(std::move(line), reader);
+    if (const int first = reader.operand_index(); first < argc) return fail("unexpected operand '" + std::string(argv[first]) + "'");
     if (length) {
         if (samples_given) return fail("--length=" + length_text + " cannot be used with --samples: each sets the samples");
         const Checked<std::int32_t> nt = samples_covering(*length, p.dt);

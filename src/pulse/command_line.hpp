@@ -10,7 +10,7 @@
 namespace exp_slipv {
 
 struct CommandLine {
-    enum class Action { run, help, version, usage_error };
+    using Action = CommandAction;
     Action action = Action::run;
     Parameters parameters;
     std::string error;  // usage_error: the first line of the report, without the name

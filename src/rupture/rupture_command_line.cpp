@@ -4,7 +4,7 @@
 #include <variant>
 
 #include "command_line/option_parsing.hpp"
-#include "command_line/option_values.hpp"
+#include "numbers/option_values.hpp"
 #include "parallel/parallel.hpp"
 
 namespace exp_slipv {
@@ -12,42 +12,20 @@ namespace exp_slipv {
 namespace {
 
 enum OptionId : int {
-    opt_help = 'h',
-    opt_shape = 256,
-    opt_dt,
-    opt_rigidity,
-    opt_export,
-    opt_output_dir,
-    opt_report,
-    opt_threads,
-    opt_version,
-    opt_no_pause,
-    opt_rupture_velocity,
-    first_shape_option = 512,
+    opt_rupture_velocity = first_mode_option,
 };
 
-const option fixed_options[] = {
-    {"shape", required_argument, nullptr, opt_shape},
-    {"dt", required_argument, nullptr, opt_dt},
-    {"rigidity", required_argument, nullptr, opt_rigidity},
-    {"export", required_argument, nullptr, opt_export},
-    {"output-dir", required_argument, nullptr, opt_output_dir},
-    {"report", no_argument, nullptr, opt_report},
-    {"threads", required_argument, nullptr, opt_threads},
-    {"help", no_argument, nullptr, opt_help},
-    {"version", no_argument, nullptr, opt_version},
-    // Taken and ignored: this mode never pauses, and scripts that always
-    // pass it run both modes alike.
-    {"no-pause", no_argument, nullptr, opt_no_pause},
+const option own_options[] = {
     {"rupture-velocity", required_argument, nullptr, opt_rupture_velocity},
 };
 
 const option* long_options() {
-    static const std::vector<option> table = with_shape_options(fixed_options, first_shape_option);
+    static const std::vector<option> table = option_table(
+        {opt_shape, opt_dt, opt_rigidity, opt_export, opt_output_dir, opt_report, opt_threads, opt_help, opt_version, opt_no_pause},
+        own_options, ShapeOptions::taken);
     return table.data();
 }
 
-constexpr const char* short_options = ":h";
 constexpr std::string_view default_layout = "srf";
 
 std::string layout_names() {
@@ -99,61 +77,33 @@ RuptureCommandLine parse_rupture_command_line(int argc, char** argv) {
     o.defaults.rigidity_pa = default_rigidity_pa;
     o.command = "exp-slipv";
     for (int i = 0; i < argc; ++i) o.command += " " + quoted(argv[i]);
-    const auto fail = [&](std::string error) {
-        line.action = RuptureCommandLine::Action::usage_error;
-        line.error = std::move(error);
-        return line;
-    };
+    const auto fail = [&](std::string error) { return refusing(line, std::move(error)); };
 
     const Shape* shape = find_shape(default_shape);
     bool shape_given = false;
     ShapeValues shape_values;
-    opterr = 0;
-    optind = 0;
-    for (;;) {
-        const int code = ::getopt_long(argc, argv, short_options, long_options(), nullptr);
-        if (code == -1) break;
-        if (code == '?' || code == ':') return fail(unusable_option(code, argv, long_options()));
-        if (code == opt_help) {
-            line.action = RuptureCommandLine::Action::help;
-            return line;
-        }
-        if (code == opt_version) {
-            line.action = RuptureCommandLine::Action::version;
-            return line;
-        }
-        const char* name = find_option(long_options(), code)->name;
-        const std::string_view value = optarg != nullptr ? optarg : "";
+    OptionReader reader(argc, argv, long_options());
+    while (const std::optional<OptionReader::Option> option = reader.next()) {
+        const auto [code, name, value] = *option;
         switch (code) {
             case opt_shape:
                 shape_given = true;
                 shape = find_shape(value);
                 if (shape == nullptr) return fail(refused(name, value, "unknown shape; the shapes are " + shape_names()));
                 break;
-            case opt_dt: {
-                const Checked<double> dt = seconds(value);
-                if (const Refusal* r = std::get_if<Refusal>(&dt)) return fail(refused(name, value, r->reason));
-                o.dt = std::get<double>(dt);
+            case opt_dt:
+                if (const std::string e = take(name, value, seconds(value), o.dt); !e.empty()) return fail(e);
                 break;
-            }
-            case opt_rigidity: {
-                const Checked<double> mu = rigidity_option(value);
-                if (const Refusal* r = std::get_if<Refusal>(&mu)) return fail(refused(name, value, r->reason));
-                o.defaults.rigidity_pa = std::get<double>(mu);
+            case opt_rigidity:
+                if (const std::string e = take(name, value, rigidity_option(value), o.defaults.rigidity_pa); !e.empty()) return fail(e);
                 break;
-            }
             case opt_export:
                 if (const std::string problem = add_layouts(value, o.layouts); !problem.empty())
                     return fail(refused(name, value, problem));
                 break;
             case opt_output_dir:
-                if (value.empty()) return fail(refused(name, value, "the value is empty"));
-                o.output_dir = value;
-                if (const std::string problem = directory_problem(o.output_dir); !problem.empty())
-                    return fail(refused(name, value, problem));
+                if (const std::string e = take_output_dir(name, value, o.output_dir); !e.empty()) return fail(e);
                 break;
-            case opt_report: o.report = true; break;
-            case opt_no_pause: break;
             case opt_rupture_velocity: {
                 const Checked<double> vr = positive_decimal(value);
                 if (const Refusal* r = std::get_if<Refusal>(&vr)) return fail(refused(name, value, r->reason));
@@ -163,21 +113,21 @@ RuptureCommandLine parse_rupture_command_line(int argc, char** argv) {
                 o.defaults.rupture_velocity_m_s = m_s;
                 break;
             }
-            case opt_threads: {
-                const Checked<int> n = thread_option(value);
-                if (const Refusal* r = std::get_if<Refusal>(&n)) return fail(refused(name, value, r->reason));
-                o.threads = std::get<int>(n);
-                break;
-            }
             default:
+                if (std::string e; take_shared(code, name, value, o.threads, o.report, e)) {
+                    if (!e.empty()) return fail(e);
+                    break;
+                }
                 if (code < first_shape_option) return fail("unexpected option code " + std::to_string(code));
                 shape_values.set(name, value);
                 break;
         }
     }
-    if (optind >= argc) return fail("missing the model file operand");
-    if (argc - optind > 1) return fail("unexpected operand '" + std::string(argv[optind + 1]) + "'");
-    o.model_path = argv[optind];
+    if (reader.action() != CommandAction::run) return ended(std::move(line), reader);
+    const int first = reader.operand_index();
+    if (first >= argc) return fail("missing the model file operand");
+    if (argc - first > 1) return fail("unexpected operand '" + std::string(argv[first + 1]) + "'");
+    o.model_path = argv[first];
     if (o.model_path.empty()) return fail("the model file operand is empty");
     // The command line's pulse must be one in its own right: it is the
     // pulse of every subfault the model gives none for.

@@ -26,7 +26,7 @@ struct RuptureOptions {
 };
 
 struct RuptureCommandLine {
-    enum class Action { run, help, version, usage_error };
+    using Action = CommandAction;
     Action action = Action::run;
     RuptureOptions options;
     std::string error;  // usage_error: the first line of the report, without the name

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "command_line/option_values.hpp"
+#include "numbers/option_values.hpp"
 #include "source/source.hpp"
 
 namespace exp_slipv {

@@ -11,7 +11,7 @@
 
 #include "model/model_error.hpp"
 #include "model/model_reader.hpp"
-#include "command_line/option_values.hpp"
+#include "numbers/option_values.hpp"
 
 namespace exp_slipv {
 

@@ -1,4 +1,4 @@
-#include "command_line/option_values.hpp"
+#include "numbers/option_values.hpp"
 
 #include <cerrno>
 #include <cmath>
