@@ -19,7 +19,7 @@ DESTDIR=$root/stage cmake --install "$build" --prefix /opt/exp-slipv > "$root/in
 prefix=$root/stage/opt/exp-slipv
 program=$prefix/bin/exp-slipv
 for file in bin/exp-slipv bin/exp-slipv-plot share/man/man1/exp-slipv.1 share/man/man1/exp-slipv-plot.1 \
-            share/doc/exp-slipv/README.md share/doc/exp-slipv/docs/Exp_Slip.png share/doc/exp-slipv/docs/Exp_Amp.png \
+            share/doc/exp-slipv/README.md share/doc/exp-slipv/docs/rupture.md share/doc/exp-slipv/docs/Exp_Slip.png share/doc/exp-slipv/docs/Exp_Amp.png \
             share/exp-slipv/plot/common.sh share/exp-slipv/plot/rupture.sh; do
   [[ -f $prefix/$file ]] || fail "not installed: $file"
 done

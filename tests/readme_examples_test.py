@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""The README's examples of the rupture and inspect modes, run as written
+"""The README's guides' examples of the rupture and inspect modes, run as written
 from a folder beside the project's examples/: each transcript exactly as the
 README shows it, and every file of both runs kept when they run one after
 another in one folder."""
+import glob
 import hashlib
 import os
 import subprocess
@@ -10,7 +11,9 @@ import sys
 import tempfile
 
 program, readme_path, examples = sys.argv[1:4]
-readme = open(readme_path, encoding="utf-8").read()
+# The README and the guides it links to under docs/, where the examples stand.
+guides = sorted(glob.glob(os.path.join(os.path.dirname(readme_path), "docs", "*.md")))
+readme = "".join(open(path, encoding="utf-8").read() for path in [readme_path] + guides)
 failures = []
 
 
