@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "source/shape_math.hpp"
+#include "wording/short_number.hpp"
 
 namespace exp_slipv {
 
@@ -55,12 +56,6 @@ const Shape* find_shape(std::string_view name) {
 
 std::string invalid_value(std::string_view name, std::string_view value, std::string_view reason) {
     return "invalid value '" + std::string(value) + "' for --" + std::string(name) + ": " + std::string(reason);
-}
-
-std::string short_number(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6g", value);
-    return text;
 }
 
 Checked<double> one_time(const ShapeValues& values, const std::vector<TimeOption>& ways, std::string_view quantity,

@@ -94,7 +94,4 @@ MadeSource source_of_scale(const ShapeValues& values, const std::vector<TimeOpti
 // solved for the shape, within [0, end].
 double rise_time_factor_of(const Source& unit_scale, double end);
 
-// "1.5" for 1.5, "4.74386" for 4.743864...: six digits, as refusals show.
-std::string short_number(double value);
-
 }  // namespace exp_slipv

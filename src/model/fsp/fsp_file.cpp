@@ -9,6 +9,7 @@
 #include "model/header_fields.hpp"
 #include "model/model_error.hpp"
 #include "source/shape.hpp"
+#include "wording/short_number.hpp"
 
 namespace exp_slipv {
 

@@ -6,6 +6,7 @@
 #include "model/model_error.hpp"
 #include "wording/count_text.hpp"
 #include "source/shape.hpp"
+#include "wording/short_number.hpp"
 
 namespace exp_slipv {
 

@@ -12,6 +12,7 @@
 #include "model/fsp/fsp_slip.hpp"
 #include "model/model_error.hpp"
 #include "source/windowed_source.hpp"
+#include "wording/short_number.hpp"
 
 namespace exp_slipv {
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "model/model_error.hpp"
+#include "wording/short_number.hpp"
 
 namespace exp_slipv {
 

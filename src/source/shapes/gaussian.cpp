@@ -7,6 +7,7 @@
 
 #include "source/shape.hpp"
 #include "source/shape_math.hpp"
+#include "wording/short_number.hpp"
 
 namespace exp_slipv {
 
