@@ -237,16 +237,21 @@ TEST(PublishedModels, AUsgsFspWithThreeSegmentsAndSentinels) {
     EXPECT_EQ(std::stol(fast.blocks[0][1].slip[2]), 301) << "a boxcar of RISE = 3 s";
 }
 
+// One subfault of 1.5 m in two triangle windows of 0.9 m and 0.6 m, their
+// length and shift as the Invs line gives them ("LEN = ... s SHF = ... s").
+std::string two_windows(const std::string& window) {
+    return "% Loc  : LAT = 0 LON = 0 DEP = 5\n% Mech : STRK = 0 DIP = 90 RAKE = 0\n% Invs : Dx = 1 km Dz = 1 km\n"
+           "% Invs : Ntw = 2 Nsg = 1\n% Invs : " + window + "\n% SVF  : triangle\n% Nsbfs = 1 subfaults\n"
+           "% LAT LON X==EW Y==NS Z SLIP RAKE TRUP TW1 rkTW1 TW2 rkTW2\n"
+           "0 0 0 0 5 1.5 90 0.0 0.9 90 0.6 90\n";
+}
+
 // Two time windows of a 1 s triangle, 0.5 s apart, with 0.9 m and 0.6 m
 // (60 % and 40 % of the slip): the SRF's samples are the weighted sum,
 // scaled to SLIP1, and the moment rate mu A (0.9 tri(t) + 0.6 tri(t - 0.5)).
 TEST(PublishedModels, SeveralTimeWindowsAddUp) {
-    const std::string head =
-        "% Loc  : LAT = 0 LON = 0 DEP = 5\n% Mech : STRK = 0 DIP = 90 RAKE = 0\n% Invs : Dx = 1 km Dz = 1 km\n"
-        "% Invs : Ntw = 2 Nsg = 1\n% Invs : LEN = 1.0 s SHF = 0.5 s\n% SVF  : triangle\n% Nsbfs = 1 subfaults\n"
-        "% LAT LON X==EW Y==NS Z SLIP RAKE TRUP TW1 rkTW1 TW2 rkTW2\n";
     TempDir dir;
-    write_file(dir.file("w.fsp"), head + "0 0 0 0 5 1.5 90 0.0 0.9 90 0.6 90\n");
+    write_file(dir.file("w.fsp"), two_windows("LEN = 1.0 s SHF = 0.5 s"));
     const Outcome result = rupture(dir.path(), {"--export=srf-sw4", "w.fsp"});
     ASSERT_EQ(result.status, 0) << result.err;
     const std::string text = read_file(dir.file("Exp_Rupture_sw4.srf"));
@@ -281,12 +286,8 @@ TEST(PublishedModels, SeveralTimeWindowsAddUp) {
 // that DT times the sum of a point's samples is its SLIP1 to the digits
 // written, for a point alone with its windows' pulses.
 TEST(PublishedModels, WindowsOffTheSampleGridCarryTheirSlip) {
-    const std::string head =
-        "% Loc  : LAT = 0 LON = 0 DEP = 5\n% Mech : STRK = 0 DIP = 90 RAKE = 0\n% Invs : Dx = 1 km Dz = 1 km\n"
-        "% Invs : Ntw = 2 Nsg = 1\n% Invs : LEN = 0.155 s SHF = 0.07 s\n% SVF  : triangle\n% Nsbfs = 1 subfaults\n"
-        "% LAT LON X==EW Y==NS Z SLIP RAKE TRUP TW1 rkTW1 TW2 rkTW2\n";
     TempDir dir;
-    write_file(dir.file("w.fsp"), head + "0 0 0 0 5 1.5 90 0.0 0.9 90 0.6 90\n");
+    write_file(dir.file("w.fsp"), two_windows("LEN = 0.155 s SHF = 0.07 s"));
     const Outcome result = rupture(dir.path(), {"--export=srf-sw4", "w.fsp"});
     ASSERT_EQ(result.status, 0) << result.err;
     const Srf srf = read_srf(read_file(dir.file("Exp_Rupture_sw4.srf")));

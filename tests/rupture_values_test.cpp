@@ -44,6 +44,15 @@ double number(const std::string& text) {
     return v;
 }
 
+// The exchange SRF the rupture mode writes for a table: empty, and the
+// test failed, where the run fails.
+SrfText srf_of(const TempDir& dir, const std::string& csv) {
+    write_file(dir.file("m.csv"), csv);
+    const Outcome result = rupture(dir.path(), {"--export=srf", "m.csv"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    return result.status == 0 ? read_srf(read_file(dir.file("Exp_Rupture.srf"))) : SrfText{};
+}
+
 json report_of(const TempDir& dir) { return json::parse(read_file(dir.file("Exp_Report.json"))).at("rupture"); }
 
 // The mu of a row that gives vs and density is density vs^2: the moment
@@ -96,10 +105,7 @@ TEST(RuptureValues, EveryPointsSamplesCarryItsSlip) {
         csv += row;
     }
     TempDir dir;
-    write_file(dir.file("m.csv"), csv);
-    const Outcome result = rupture(dir.path(), {"--export=srf", "m.csv"});
-    ASSERT_EQ(result.status, 0) << result.err;
-    const SrfText srf = read_srf(read_file(dir.file("Exp_Rupture.srf")));
+    const SrfText srf = srf_of(dir, csv);
     ASSERT_EQ(srf.blocks.size(), 1u);
     ASSERT_EQ(srf.blocks[0].size(), std::size(table));
     for (std::size_t r = 0; r < std::size(table); ++r) {
@@ -139,10 +145,7 @@ TEST(RuptureValues, ADippingSegmentsPlaneStartsAtItsTopEdge) {
         csv += row;
     }
     TempDir dir;
-    write_file(dir.file("m.csv"), csv);
-    const Outcome result = rupture(dir.path(), {"--export=srf", "m.csv"});
-    ASSERT_EQ(result.status, 0) << result.err;
-    const SrfText srf = read_srf(read_file(dir.file("Exp_Rupture.srf")));
+    const SrfText srf = srf_of(dir, csv);
     ASSERT_EQ(srf.plane.size(), 2u);
     const std::vector<std::string>& a = srf.plane[0];  // ELON ELAT NSTK NDIP LEN WID
     const std::vector<std::string>& b = srf.plane[1];  // STK DIP DTOP SHYP DHYP
