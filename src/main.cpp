@@ -38,10 +38,10 @@ int run_program(int argc, char** argv) {
         case CommandLine::Action::run: break;
     }
     // Warnings cannot be reported when standard error fails; the run goes on.
-    for (const std::string& warning : exp_slipv::run_warnings(line.parameters)) (void)write_all(STDERR_FILENO, warning);
+    for (const std::string& warning : exp_slipv::run_warnings(line.options)) (void)write_all(STDERR_FILENO, warning);
 
     textio::start_up(argc, argv);
-    exp_slipv::run(line.parameters);
+    exp_slipv::run(line.options);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ CommandLine parse(std::vector<std::string> args) {
 
 // The tau of a run's Brune source; NaN for another shape.
 double tau_of(const CommandLine& line) {
-    const auto* brune = dynamic_cast<const exp_slipv::BruneSource*>(line.parameters.source.get());
+    const auto* brune = dynamic_cast<const exp_slipv::BruneSource*>(line.options.source.get());
     return brune != nullptr ? brune->tau() : std::nan("");
 }
 
@@ -32,10 +32,10 @@ TEST(CommandLine, WithoutOptionsTheRunHasItsDefaults) {
     const CommandLine line = parse({});
     ASSERT_EQ(line.action, CommandLine::Action::run);
     EXPECT_EQ(tau_of(line), 1.0);
-    EXPECT_EQ(line.parameters.dt, 0.01);
-    EXPECT_EQ(line.parameters.nt, 8192);
-    EXPECT_EQ(line.parameters.output_dir, "");
-    EXPECT_TRUE(line.parameters.pause);
+    EXPECT_EQ(line.options.dt, 0.01);
+    EXPECT_EQ(line.options.nt, 8192);
+    EXPECT_EQ(line.options.output_dir, "");
+    EXPECT_TRUE(line.options.pause);
 }
 
 struct Accepted {
@@ -63,20 +63,20 @@ TEST(CommandLine, BothFormsOfAValueAreRead) {
         const CommandLine line = parse(c.args);
         ASSERT_EQ(line.action, CommandLine::Action::run) << c.args[0] << ": " << line.error;
         EXPECT_EQ(tau_of(line), c.tau) << c.args[0];
-        EXPECT_EQ(line.parameters.dt, c.dt) << c.args[0];
-        EXPECT_EQ(line.parameters.nt, c.nt) << c.args[0];
-        EXPECT_EQ(line.parameters.pause, c.pause) << c.args[0];
+        EXPECT_EQ(line.options.dt, c.dt) << c.args[0];
+        EXPECT_EQ(line.options.nt, c.nt) << c.args[0];
+        EXPECT_EQ(line.options.pause, c.pause) << c.args[0];
     }
 }
 
 TEST(CommandLine, ExportsAreListedOnceInTheOrderGiven) {
     const CommandLine line = parse({"--export=sac,sw4", "--quantity", "rate", "--export", "specfem2d,sac"});
     ASSERT_EQ(line.action, CommandLine::Action::run) << line.error;
-    EXPECT_EQ(line.parameters.exports, (std::vector<std::string>{"sac", "sw4", "specfem2d"}));
-    EXPECT_EQ(line.parameters.quantity, exp_slipv::Quantity::rate);
+    EXPECT_EQ(line.options.exports, (std::vector<std::string>{"sac", "sw4", "specfem2d"}));
+    EXPECT_EQ(line.options.quantity, exp_slipv::Quantity::rate);
     const CommandLine plain = parse({});
-    EXPECT_TRUE(plain.parameters.exports.empty());
-    EXPECT_EQ(plain.parameters.quantity, exp_slipv::Quantity::cumulative);
+    EXPECT_TRUE(plain.options.exports.empty());
+    EXPECT_EQ(plain.options.quantity, exp_slipv::Quantity::cumulative);
 }
 
 TEST(CommandLine, HelpAndVersionEndTheReading) {
@@ -198,7 +198,7 @@ TEST(CommandLine, ALengthSetsTheSamplesThatCoverIt) {
     for (const auto& c : cases) {
         const CommandLine line = parse(c.args);
         ASSERT_EQ(line.action, CommandLine::Action::run) << c.args[0] << " " << line.error;
-        EXPECT_EQ(line.parameters.nt, c.nt) << c.args[0];
+        EXPECT_EQ(line.options.nt, c.nt) << c.args[0];
     }
     const struct {
         std::vector<std::string> args;

@@ -17,6 +17,16 @@ inline constexpr int status_usage = 64;
 // What a mode's command line asks for.
 enum class CommandAction { run, help, version, usage_error };
 
+// A mode's command line as read: what it asks for, the mode's options, and
+// a usage error's first line (without the program's name).
+template <class Options>
+struct ModeCommandLine {
+    using Action = CommandAction;
+    Action action = Action::run;
+    Options options;
+    std::string error;
+};
+
 std::string version_text();
 
 // The two lines of a usage error: the error, and the line naming the help

@@ -16,12 +16,7 @@ struct InspectOptions {
     std::string srf_path;
 };
 
-struct InspectCommandLine {
-    using Action = CommandAction;
-    Action action = Action::run;
-    InspectOptions options;
-    std::string error;  // usage_error: the first line of the report, without the name
-};
+using InspectCommandLine = ModeCommandLine<InspectOptions>;
 
 // argv[0] is the mode's word, "inspect".
 InspectCommandLine parse_inspect_command_line(int argc, char** argv);

@@ -69,7 +69,7 @@ std::string add_exports(std::string_view list, std::vector<std::string>& exports
 
 CommandLine parse_command_line(int argc, char** argv) {
     CommandLine line;
-    Parameters& p = line.parameters;
+    Parameters& p = line.options;
     const auto fail = [&](std::string error) { return refusing(line, std::move(error)); };
 
     const Shape* shape = find_shape(default_shape);

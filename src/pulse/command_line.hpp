@@ -9,12 +9,7 @@
 
 namespace exp_slipv {
 
-struct CommandLine {
-    using Action = CommandAction;
-    Action action = Action::run;
-    Parameters parameters;
-    std::string error;  // usage_error: the first line of the report, without the name
-};
+using CommandLine = ModeCommandLine<Parameters>;
 
 // Reads the options in order; the first that cannot be used, a help or a
 // version option ends the reading.  Touches nothing but the output

@@ -8,7 +8,7 @@
 #include "parallel/parallel.hpp"
 #include "source/shape.hpp"
 #include "source/shape_math.hpp"
-#include "wording/short_number.hpp"
+#include "wording/figure_text.hpp"
 
 namespace exp_slipv {
 

@@ -25,12 +25,7 @@ struct RuptureOptions {
     std::string command;  // the command line as typed, for the provenance lines
 };
 
-struct RuptureCommandLine {
-    using Action = CommandAction;
-    Action action = Action::run;
-    RuptureOptions options;
-    std::string error;  // usage_error: the first line of the report, without the name
-};
+using RuptureCommandLine = ModeCommandLine<RuptureOptions>;
 
 // argv[0] is the mode's word, "rupture".
 RuptureCommandLine parse_rupture_command_line(int argc, char** argv);

@@ -23,7 +23,7 @@
 #include "textio/byte_output.hpp"
 #include "textio/run_frame.hpp"
 #include "textio/units.hpp"
-#include "wording/short_number.hpp"
+#include "wording/figure_text.hpp"
 
 #ifndef EXP_SLIPV_VERSION
 #error "EXP_SLIPV_VERSION must be defined by the build"

@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "source/shape_math.hpp"
-#include "wording/short_number.hpp"
+#include "wording/figure_text.hpp"
 
 namespace exp_slipv {
 

@@ -9,7 +9,7 @@
 #include "model/header_fields.hpp"
 #include "model/model_error.hpp"
 #include "source/shape.hpp"
-#include "wording/short_number.hpp"
+#include "wording/figure_text.hpp"
 
 namespace exp_slipv {
 

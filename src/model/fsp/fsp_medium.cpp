@@ -6,7 +6,7 @@
 #include "model/model_error.hpp"
 #include "wording/count_text.hpp"
 #include "source/shape.hpp"
-#include "wording/short_number.hpp"
+#include "wording/figure_text.hpp"
 
 namespace exp_slipv {
 

@@ -12,7 +12,7 @@
 #include "model/fsp/fsp_slip.hpp"
 #include "model/model_error.hpp"
 #include "source/windowed_source.hpp"
-#include "wording/short_number.hpp"
+#include "wording/figure_text.hpp"
 
 namespace exp_slipv {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "model/model_error.hpp"
-#include "wording/short_number.hpp"
+#include "wording/figure_text.hpp"
 
 namespace exp_slipv {
 

@@ -12,7 +12,7 @@
 #include "model/model_error.hpp"
 #include "model/model_reader.hpp"
 #include "numbers/option_values.hpp"
-#include "wording/short_number.hpp"
+#include "wording/figure_text.hpp"
 
 namespace exp_slipv {
 

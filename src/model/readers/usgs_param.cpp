@@ -17,7 +17,7 @@
 #include "model/param/segment_grid.hpp"
 #include "wording/count_text.hpp"
 #include "source/shapes/asymmetric_cosine.hpp"
-#include "wording/short_number.hpp"
+#include "wording/figure_text.hpp"
 
 namespace exp_slipv {
 
