@@ -1,6 +1,8 @@
 #include "numbers/decimal_value.hpp"
 
+#include <bit>
 #include <charconv>
+#include <cstring>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -22,13 +24,80 @@ constexpr int largest_exponent_digits = 4;
 
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
+// How many of the eight bytes at p are digits before the first that is
+// not, and their value.  Each byte xor '0' is its digit where it is one; a
+// byte whose high half, or whose high half once 6 is added, is not zero is
+// no digit (a carry out of such a byte reaches only the bytes after it).
+struct DigitRun {
+    int count;
+    std::uint64_t value;
+};
+DigitRun leading_digits(const char* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);  // the first byte lowest
+    v ^= 0x3030303030303030u;
+    const std::uint64_t not_digit = (v | (v + 0x0606060606060606u)) & 0xF0F0F0F0F0F0F0F0u;
+    const int count = not_digit == 0 ? 8 : std::countr_zero(not_digit) / 8;
+    if (count == 0) return {0, 0};
+    // The digits moved up, leading zeros below them; then pairs, fours and
+    // the eight joined.
+    v <<= 8 * (8 - count);
+    v = v * 10 + (v >> 8);
+    v = (((v & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
+         (((v >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >> 32;
+    return {count, v};
+}
+
+constexpr std::uint64_t exact_integer_powers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+constexpr std::ptrdiff_t fraction_bytes = 8;  // read at once after the point
+constexpr int most_exponent_digits = 3;
+
 }  // namespace
 
 // The common decimal field, d.ddddddE+dd and the like, converted by one
 // exact operation: an integer below 2^53 times or over an exact power of
 // ten is the correctly rounded value, the same as from_chars gives.
 // False where that does not hold; the general conversion takes over.
+// Without a loop: the eight bytes after the point read at once, the
+// exponent's one to three digits one by one.
+std::size_t scientific_prefix(const char* p, const char* end, double& value) {
+    const char* const start = p;
+    const bool negative = p != end && *p == '-';
+    p += negative;
+    if (end - p < 2 + fraction_bytes || !digit(p[0]) || p[1] != '.') return 0;
+    const DigitRun fraction = leading_digits(p + 2);
+    if (fraction.count == 0 || fraction.count == fraction_bytes) return 0;
+    const char* e = p + 2 + fraction.count;
+    if (end - e < 3 || (*e != 'e' && *e != 'E') || (e[1] != '-' && e[1] != '+')) return 0;
+    const char* q = e + 2;
+    int exponent = 0;
+    for (; q != end && digit(*q); ++q) {
+        if (q - (e + 2) == most_exponent_digits) return 0;
+        exponent = exponent * 10 + (*q - '0');
+    }
+    if (q == e + 2) return 0;
+    const int scale = (e[1] == '-' ? -exponent : exponent) - fraction.count;
+    const std::uint64_t mantissa =
+        static_cast<std::uint64_t>(p[0] - '0') * exact_integer_powers[fraction.count] + fraction.value;
+    double v = 0.0;
+    if (scale >= -largest_exact_power && scale <= largest_exact_power) {
+        v = static_cast<double>(mantissa);
+        v = scale < 0 ? v / exact_powers[-scale] : v * exact_powers[scale];
+    } else if (mantissa != 0) {
+        return 0;
+    }
+    value = negative ? -v : v;
+    return static_cast<std::size_t>(q - start);
+}
+
 bool exact_decimal(const char* p, const char* end, double& value) {
+    double scientific = 0.0;
+    const std::size_t scientific_length = scientific_prefix(p, end, scientific);
+    if (scientific_length > 0 && scientific_length == static_cast<std::size_t>(end - p)) {
+        value = scientific;
+        return true;
+    }
     bool negative = false;
     if (p != end && (*p == '-' || *p == '+')) negative = *p++ == '-';
     std::uint64_t mantissa = 0;

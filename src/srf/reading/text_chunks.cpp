@@ -52,9 +52,15 @@ void TextChunk::convert() {
         if (!piece.comment)
             while (i < end) {
                 const std::size_t start = i;
-                while (i < end && !separates(base[i])) ++i;
+                // The common field knows its own end; any other is looked for.
                 double value = 0.0;
-                if (!exact_decimal(base + start, base + i, value)) value = field_value(std::string_view(base + start, i - start));
+                const std::size_t length = scientific_prefix(base + start, base + end, value);
+                if (length > 0 && (start + length == end || separates(base[start + length]))) {
+                    i = start + length;
+                } else {
+                    while (i < end && !separates(base[i])) ++i;
+                    if (!exact_decimal(base + start, base + i, value)) value = field_value(std::string_view(base + start, i - start));
+                }
                 values.push_back(value);
                 field_begin.push_back(static_cast<std::uint32_t>(start));
                 field_size.push_back(static_cast<std::uint32_t>(i - start));
