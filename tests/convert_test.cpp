@@ -54,6 +54,10 @@ TEST(ExponentField, Table) {
         // Exact ties reached by dividing by a power of ten go to the even digit.
         {25.0, 8, 1, " 0.2E+02"},          {35.0, 8, 1, " 0.4E+02"},
         {125.0, 9, 2, " 0.12E+03"},
+        // Just below a power of ten: seventeen digits keep the nines, sixteen
+        // carry into the next power.
+        {1e-6, 25, 17, "  0.99999999999999995E-06"}, {1e-6, 24, 16, "  0.1000000000000000E-05"},
+        {1e-3, 25, 17, "  0.10000000000000000E-02"},
     };
     for (const FieldCase& c : cases)
         EXPECT_EQ(textio::exponent_field(c.value, c.w, c.d), c.text) << c.value << " E" << c.w << "." << c.d;

@@ -49,4 +49,51 @@ TEST(NumberText, SevenDigitsAsPrintfRoundsThem) {
         EXPECT_EQ(seven(v), printed(v)) << v;
 }
 
+// The tables' numbers, %.{digits}g, against the C library's printf: values
+// of every magnitude and sign at each count of digits, the halves where a
+// last digit turns, the bounds where %g changes form (10^-5 and 10^digits)
+// and the extremes.
+std::string printed_general(double v, int digits) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*g", digits, v);
+    return text;
+}
+
+std::string general(double v, int digits) {
+    std::string out;
+    exp_slipv::number_text::general(out, v, digits);
+    return out;
+}
+
+TEST(NumberText, GeneralAsPrintfWritesIt) {
+    std::mt19937_64 random(20261213);
+    std::uniform_real_distribution<double> exponent(-310.0, 308.25);
+    for (int i = 0; i < 400000; ++i) {
+        const int digits = 1 + i % 17;
+        const double v = (i % 3 == 0 ? -1.0 : 1.0) * std::pow(10.0, exponent(random));
+        ASSERT_EQ(general(v, digits), printed_general(v, digits)) << v << " " << digits;
+    }
+    std::uniform_int_distribution<int> whole(1000000, 9999999);
+    for (int i = 0; i < 200000; ++i) {
+        const int digits = i % 2 == 0 ? 7 : 10;
+        const double half = (whole(random) + 0.5) * std::pow(10.0, i % 40 - 26);
+        for (double v : {half, std::nextafter(half, 0.0), std::nextafter(half, 1e300), -half})
+            ASSERT_EQ(general(v, digits), printed_general(v, digits)) << v << " " << digits;
+    }
+    for (int digits : {1, 2, 8, 10, 17}) {
+        for (int e = -8; e <= 19; ++e) {
+            const double p = std::pow(10.0, e);
+            for (double v : {p, std::nextafter(p, 0.0), std::nextafter(p, 1e308), 9.9999999999999 * p, 0.99999999995 * p, 5.5 * p})
+                ASSERT_EQ(general(v, digits), printed_general(v, digits)) << v << " " << digits;
+        }
+        for (double v : {0.0, 5e-324, -2.5e-310, std::numeric_limits<double>::min(), std::numeric_limits<double>::max(),
+                         -std::numeric_limits<double>::max(), 125000.0, 2.9999994e10, 1.025, 0.0001, 0.00001, 123456785.0, 0.5,
+                         2.5, -19.8651, 3.8437492312500385e15})
+            EXPECT_EQ(general(v, digits), printed_general(v, digits)) << v << " " << digits;
+    }
+    EXPECT_EQ(general(-0.0, 10), "0");  // never "-0"
+    EXPECT_EQ(general(-std::numeric_limits<double>::infinity(), 10), "-inf");
+    EXPECT_EQ(general(std::numeric_limits<double>::infinity(), 10), "inf");
+}
+
 }  // namespace

@@ -75,6 +75,7 @@ void SrfMomentRate::add(const std::vector<double>& r, double tinit, double dt_s,
     make_room(std::min(lo, hi + 1), hi + 2, line);
 
     const double per_sample = 1.0 / dt_s;
+    const double last_start = static_cast<double>(n > 1 ? n - 2 : 0);  // of the last straight line
     double trapezoids = 0.0;  // the samples' integral up to sample k, in DT
     std::size_t k = 0;
     bool finite = true;
@@ -82,7 +83,9 @@ void SrfMomentRate::add(const std::vector<double>& r, double tinit, double dt_s,
         const double u = (sample_time(j, dt_) - tinit) * per_sample;
         double value = r[0], within = 0.0;
         if (n > 1) {
-            const auto at = static_cast<std::size_t>(std::clamp(std::floor(u), 0.0, static_cast<double>(n - 2)));
+            // The whole samples before u, kept within the record: truncating
+            // the clamped u is its floor, without a call.
+            const auto at = static_cast<std::size_t>(static_cast<std::int64_t>(std::clamp(u, 0.0, last_start)));
             for (; k < at; ++k) trapezoids += 0.5 * (r[k] + r[k + 1]);
             const double frac = u - static_cast<double>(k);
             const double step = r[k + 1] - r[k];

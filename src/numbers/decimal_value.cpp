@@ -59,8 +59,7 @@ constexpr int most_exponent_digits = 3;
 // exact operation: an integer below 2^53 times or over an exact power of
 // ten is the correctly rounded value, the same as from_chars gives.
 // False where that does not hold; the general conversion takes over.
-// Without a loop: the eight bytes after the point read at once, the
-// exponent's one to three digits one by one.
+// The eight bytes after the point are read at once.
 std::size_t scientific_prefix(const char* p, const char* end, double& value) {
     const char* const start = p;
     const bool negative = p != end && *p == '-';
@@ -70,13 +69,12 @@ std::size_t scientific_prefix(const char* p, const char* end, double& value) {
     if (fraction.count == 0 || fraction.count == fraction_bytes) return 0;
     const char* e = p + 2 + fraction.count;
     if (end - e < 3 || (*e != 'e' && *e != 'E') || (e[1] != '-' && e[1] != '+')) return 0;
+    // The exponent's digits one by one, unrolled: most have two.
     const char* q = e + 2;
-    int exponent = 0;
-    for (; q != end && digit(*q); ++q) {
-        if (q - (e + 2) == most_exponent_digits) return 0;
-        exponent = exponent * 10 + (*q - '0');
-    }
-    if (q == e + 2) return 0;
+    if (!digit(*q)) return 0;
+    int exponent = *q++ - '0';
+    for (int more = 1; more < most_exponent_digits && q != end && digit(*q); ++more) exponent = exponent * 10 + (*q++ - '0');
+    if (q != end && digit(*q)) return 0;
     const int scale = (e[1] == '-' ? -exponent : exponent) - fraction.count;
     const std::uint64_t mantissa =
         static_cast<std::uint64_t>(p[0] - '0') * exact_integer_powers[fraction.count] + fraction.value;

@@ -141,6 +141,16 @@ inline bool round_significant(double magnitude, int d, Decimal& result) {
         if (!scale_and_round<rounding>(magnitude, power, n)) return false;
         if (n < low) {
             --guess;  // the value lies below 10^guess
+        } else if (n == low) {
+            // A value just below 10^guess, whose guess rounded up, may reach
+            // low only by its rounding: one digit further down tells.
+            std::uint64_t below = 0;
+            if (!scale_and_round<rounding>(magnitude, power + 1, below)) return false;
+            const bool from_below = below < high;
+            result.digits = from_below ? below : low;
+            result.count = d;
+            result.exponent = (from_below ? guess - 1 : guess) - (d - 1);
+            return true;
         } else if (n > high) {
             ++guess;  // the value reaches 10^(guess+1)
         } else {
