@@ -96,4 +96,56 @@ TEST(NumberText, GeneralAsPrintfWritesIt) {
     EXPECT_EQ(general(std::numeric_limits<double>::infinity(), 10), "inf");
 }
 
+// The SRF headers' fixed decimals and E forms, %.{n}f and %.{n-1}e, against
+// printf: every magnitude (a fixed text past 10^20 or below a half unit of
+// its last decimal included), the halves where a last digit turns, values
+// that round to zero (never "-0.00") and the extremes.
+std::string printed_as(const char* format, double v, int n) {
+    char text[512];
+    std::snprintf(text, sizeof text, format, n, v);
+    std::string out = text;
+    const std::size_t nonzero = out.find_first_of("123456789");
+    if (out[0] == '-' && (nonzero == std::string::npos || nonzero > out.find_first_of("eE"))) out.erase(0, 1);
+    return out;
+}
+
+TEST(NumberText, FixedAndSignificantAsPrintfWritesThem) {
+    const auto fixed = [](double v, int decimals) {
+        std::string out;
+        exp_slipv::number_text::fixed(out, v, decimals);
+        return out;
+    };
+    const auto significant = [](double v, int digits) {
+        std::string out;
+        exp_slipv::number_text::significant(out, v, digits);
+        return out;
+    };
+    std::mt19937_64 random(20261214);
+    std::uniform_real_distribution<double> exponent(-12.0, 24.0);
+    std::uniform_real_distribution<double> any_exponent(-310.0, 308.25);
+    for (int i = 0; i < 400000; ++i) {
+        const double sign = i % 3 == 0 ? -1.0 : 1.0;
+        const double v = sign * std::pow(10.0, exponent(random));
+        const int decimals = i % 19;
+        ASSERT_EQ(fixed(v, decimals), printed_as("%.*f", v, decimals)) << v << " " << decimals;
+        const double w = sign * std::pow(10.0, any_exponent(random));
+        const int digits = 1 + i % 17;
+        ASSERT_EQ(significant(w, digits), printed_as("%.*e", w, digits - 1)) << w << " " << digits;
+    }
+    std::uniform_int_distribution<int> whole(1000000, 9999999);
+    for (int i = 0; i < 200000; ++i) {
+        const double half = (whole(random) + 0.5) * std::pow(10.0, i % 30 - 20);
+        for (double v : {half, std::nextafter(half, 0.0), std::nextafter(half, 1e300), -half}) {
+            ASSERT_EQ(fixed(v, 5), printed_as("%.*f", v, 5)) << v;
+            ASSERT_EQ(significant(v, 7), printed_as("%.*e", v, 6)) << v;
+        }
+    }
+    for (double v : {0.0, -0.0, 5e-324, -2.5e-310, 0.004, -0.004, 0.005, -0.0050000001, 0.5, 1.5, 2.5, -0.25, 1e15, 1e17,
+                     123456789012345678.0, 1.8446744073709552e19, 1e20, 1e22, 1e23, std::numeric_limits<double>::max(),
+                     -std::numeric_limits<double>::max(), std::numeric_limits<double>::min(), 19.545700, -117.989130}) {
+        for (int n : {0, 1, 2, 5, 6, 17}) EXPECT_EQ(fixed(v, n), printed_as("%.*f", v, n)) << v << " " << n;
+        for (int n : {1, 2, 7, 8, 17}) EXPECT_EQ(significant(v, n), printed_as("%.*e", v, n - 1)) << v << " " << n;
+    }
+}
+
 }  // namespace

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "textio/decimal.hpp"
+#include "srf/quick_text.hpp"
 
 namespace exp_slipv::number_text {
 
@@ -27,12 +27,14 @@ void append_unsigned_zero(std::string& out, const char* begin, const char* end) 
 }  // namespace
 
 void fixed(std::string& out, double value, int decimals) {
+    if (quick_text::fixed(out, value, decimals)) return;
     char text[room];
     const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
     append_unsigned_zero(out, text, result.ptr);
 }
 
 void significant(std::string& out, double value, int digits) {
+    if (quick_text::significant(out, value, digits)) return;
     char text[64];
     const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, digits - 1);
     append_unsigned_zero(out, text, result.ptr);
@@ -50,65 +52,8 @@ void shortest_general(std::string& out, double value) {
     append_unsigned_zero(out, text, result.ptr);
 }
 
-namespace {
-
-// %.{digits}g of a normal value from its correctly rounded significant
-// digits (the same rounding as to_chars: ties to even on the exact
-// double), without to_chars' general path; false where that is left to do
-// it.  The E form where the exponent is below -4 or not below the digits,
-// else the fixed form; trailing zeros of a fraction dropped.
-bool general_quick(std::string& out, double value, int digits) {
-    textio::Decimal rounded;
-    if (digits < 1 || digits > textio::max_fast_digits || !textio::round_significant(std::fabs(value), digits, rounded))
-        return false;
-    std::uint64_t kept = rounded.digits;
-    int count = digits;
-    for (; count > 1 && kept % 10 == 0; --count) kept /= 10;
-    const int exponent = rounded.exponent + digits - 1;  // of the first digit
-    char text[64];
-    char written[textio::max_fast_digits];
-    textio::write_digits(written, kept, count);
-    char* at = text;
-    if (value < 0.0) *at++ = '-';
-    const auto put = [&](const char* from, int n) {
-        std::memcpy(at, from, static_cast<std::size_t>(n));
-        at += n;
-    };
-    if (exponent < -4 || exponent >= digits) {
-        put(written, 1);
-        if (count > 1) {
-            *at++ = '.';
-            put(written + 1, count - 1);
-        }
-        *at++ = 'e';
-        *at++ = exponent < 0 ? '-' : '+';
-        const int magnitude = exponent < 0 ? -exponent : exponent;
-        if (magnitude < 10) *at++ = '0';
-        at += textio::write_integer(at, static_cast<std::uint64_t>(magnitude));
-    } else if (exponent >= 0) {
-        const int whole = exponent + 1;
-        if (count <= whole) {
-            put(written, count);
-            for (int i = count; i < whole; ++i) *at++ = '0';
-        } else {
-            put(written, whole);
-            *at++ = '.';
-            put(written + whole, count - whole);
-        }
-    } else {
-        *at++ = '0';
-        *at++ = '.';
-        for (int i = -1; i > exponent; --i) *at++ = '0';
-        put(written, count);
-    }
-    out.append(text, at);
-    return true;
-}
-
-}  // namespace
-
 void general(std::string& out, double value, int digits) {
-    if (general_quick(out, value, digits)) return;
+    if (quick_text::general(out, value, digits)) return;
     char text[64];
     const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::general, digits);
     append_unsigned_zero(out, text, result.ptr);
