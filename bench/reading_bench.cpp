@@ -60,7 +60,7 @@ void ConvertChunk(benchmark::State& state) {
     const std::vector<std::string> fields = sample_fields("%.6e");
     exp_slipv::TextChunk chunk;
     for (std::size_t i = 0; chunk.bytes.size() < exp_slipv::TextChunk::default_size - 100; ++i)
-        chunk.bytes += fields[i % fields.size()] + (i % 6 == 5 ? "\n" : " ");
+        chunk.bytes.append(fields[i % fields.size()] + (i % 6 == 5 ? "\n" : " "));
     for (auto _ : state) {
         chunk.convert();
         benchmark::DoNotOptimize(chunk.values.data());

@@ -98,29 +98,29 @@ bool TextChunks::cut(TextChunk& chunk) {
     // A pipe gives what it has: what holds a line end goes on at once, so
     // that a writer who pauses is answered, not waited for.
     while (!at_end_ && chunk.bytes.size() < chunk_size_) {
-        const std::size_t had = chunk.bytes.size();
-        chunk.bytes.resize(chunk_size_ + had);
-        const std::size_t got = read_(chunk.bytes.data() + had, chunk_size_);
-        chunk.bytes.resize(had + got);
+        char* const room = chunk.bytes.room(chunk_size_);
+        const std::size_t got = read_(room, chunk_size_);
+        chunk.bytes.grow(got);
         if (got == 0) at_end_ = true;
-        if (got < chunk_size_ && chunk.bytes.find('\n', had) != std::string::npos) break;
+        if (got < chunk_size_ && std::memchr(room, '\n', got) != nullptr) break;
     }
     if (first_) {
         first_ = false;
-        if (chunk.bytes.starts_with(byte_order_mark)) chunk.bytes.erase(0, byte_order_mark.size());
+        if (std::string_view(chunk.bytes).starts_with(byte_order_mark)) chunk.bytes.drop_front(byte_order_mark.size());
     }
     if (chunk.bytes.empty()) return false;
     if (!at_end_) {
         // After the last line end; in a line longer than a chunk, after its
         // last separator; a field longer than a chunk has no place to cut.
-        std::size_t cut_at = chunk.bytes.rfind('\n');
-        if (cut_at == std::string::npos) cut_at = chunk.bytes.find_last_of(" \t");
-        if (cut_at == std::string::npos) {
+        const std::string_view text = chunk.bytes;
+        std::size_t cut_at = text.rfind('\n');
+        if (cut_at == std::string_view::npos) cut_at = text.find_last_of(" \t");
+        if (cut_at == std::string_view::npos) {
             chunk.oversized_field = true;
             at_end_ = true;
         } else {
-            carry_.assign(chunk.bytes, cut_at + 1);
-            chunk.bytes.resize(cut_at + 1);
+            carry_.assign(text.substr(cut_at + 1));
+            chunk.bytes.truncate(cut_at + 1);
         }
     }
     chunk.begins_line = last_ended_line_;

@@ -24,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+#include "srf/reading/chunk_bytes.hpp"
+
 namespace exp_slipv {
 
 struct TextPiece {
@@ -35,7 +37,7 @@ struct TextPiece {
 
 struct TextChunk {
     static constexpr std::size_t default_size = 1 << 20;  // bytes read at a time
-    std::string bytes;
+    ChunkBytes bytes;
     bool begins_line = true;
     bool oversized_field = false;  // a field longer than a chunk: no place to cut
     std::vector<TextPiece> pieces;
@@ -44,7 +46,7 @@ struct TextChunk {
     std::vector<std::uint32_t> field_size;
 
     std::string_view field_text(std::uint32_t field) const {
-        return std::string_view(bytes).substr(field_begin[field], field_size[field]);
+        return std::string_view(bytes.data() + field_begin[field], field_size[field]);
     }
     // Fills pieces and fields from bytes.
     void convert();
