@@ -313,6 +313,19 @@ TEST(Inspect, ACommentLongerThanAReadIsOneLine) {
     EXPECT_NE(result.out.find("(" + std::to_string(comment.size()) + " characters)"), std::string::npos) << result.out;
 }
 
+// A byte-order mark before the version is no part of the file's text: the
+// same points, moment and findings as without it.
+TEST(Inspect, AByteOrderMarkIsNoText) {
+    TempDir dir;
+    write_file(dir.file("f.srf"), "\xEF\xBB\xBF" + v1_srf);
+    const Outcome result = inspect(dir.path(), {"--report", "f.srf"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const json srf = report_of(dir.path());
+    EXPECT_EQ(findings_of(srf), (std::map<std::string, std::pair<std::uint64_t, std::int64_t>>{})) << result.out;
+    EXPECT_EQ(srf.at("points").get<int>(), 2);
+    EXPECT_NEAR(srf.at("moment_Nm").get<double>(), 4.5e16, 1e-12 * 4.5e16);
+}
+
 // M0 from SLIP, mu from VS and DEN or the option; Mw by its definition.
 TEST(Inspect, TheMomentByHand) {
     const struct {
