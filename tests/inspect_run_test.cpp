@@ -609,7 +609,7 @@ TEST(Inspect, ALargeFileGivesTheSameBytesForAnyThreadCount) {
     add_point(3001, 100, true);
     write_file(dir.file("f.srf"), text);
     ASSERT_GT(text.size(), 4u << 20);  // several chunks
-    std::string out[3], rate[3], amp[3], report[3];
+    std::string out[3], rate[3], amp[3], report[3], points[3];
     for (int threads = 1; threads <= 3; ++threads) {
         const Outcome result = inspect(dir.path(), {"--report", "--threads=" + std::to_string(threads), "f.srf"});
         ASSERT_EQ(result.status, 0) << result.err;
@@ -617,12 +617,14 @@ TEST(Inspect, ALargeFileGivesTheSameBytesForAnyThreadCount) {
         rate[threads - 1] = read_file(dir.file("Exp_Inspect_MomentRate.csv"));
         amp[threads - 1] = read_file(dir.file("Exp_Inspect_MomentRate_Amp.csv"));
         report[threads - 1] = read_file(dir.file("Exp_Inspect_Report.json"));
+        points[threads - 1] = read_file(dir.file("Exp_Inspect_Points.csv"));
     }
     for (int t = 1; t < 3; ++t) {
         EXPECT_EQ(out[t], out[0]);
         EXPECT_TRUE(rate[t] == rate[0]) << "the moment rate differs with " << t + 1 << " threads";
         EXPECT_TRUE(amp[t] == amp[0]);
         EXPECT_EQ(report[t], report[0]);
+        EXPECT_TRUE(points[t] == points[0]) << "the point table differs with " << t + 1 << " threads";
     }
     const json srf = json::parse(report[0]).at("srf");
     const auto found = findings_of(srf);

@@ -432,18 +432,34 @@ TEST(Rupture, TheReportNamesTheShortestPulseAndTheLargestCorrection) {
 }
 
 // The same bytes from any thread count; a stored digest guards the layout.
+// The subfault table spans several pieces of rows, some of them subfaults
+// without slip.
 TEST(Rupture, TheFilesAreTheSameForAnyThreadCount) {
     TempDir one, two;
     std::string csv = "lon_deg,lat_deg,depth_km,strike_deg,dip_deg,rake_deg,area_m2,slip_m,onset_s,tau_s\n";
     for (int i = 0; i < 3000; ++i)
         csv += std::to_string(-117 + i * 1e-3) + ",34," + std::to_string(1 + (i % 7)) + ",30,60,90,4e6," +
-               std::to_string(0.5 + (i % 13) * 0.1) + "," + std::to_string(i * 0.002) + "," + (i % 3 ? "0.2" : "") + "\n";
+               (i % 401 == 0 ? std::string("0") : std::to_string(0.5 + (i % 13) * 0.1)) + "," + std::to_string(i * 0.002) + "," +
+               (i % 3 ? "0.2" : "") + "\n";
     write_file(one.file("m.csv"), csv);
     write_file(two.file("m.csv"), csv);
-    const std::vector<std::string> files = {"Exp_Rupture_sw4.srf", "Exp_MomentRate.csv", "Exp_MomentRate_Amp.csv"};
+    const std::vector<std::string> files = {"Exp_Rupture_sw4.srf", "Exp_MomentRate.csv", "Exp_MomentRate_Amp.csv", "Exp_Subfaults.csv"};
     ASSERT_EQ(rupture(one.path(), {"--threads=1", "--export=srf-sw4", "m.csv"}).status, 0);
     ASSERT_EQ(rupture(two.path(), {"--threads=2", "--export=srf-sw4", "m.csv"}).status, 0);
     for (const std::string& f : files) EXPECT_TRUE(read_file(one.file(f)) == read_file(two.file(f))) << f;
+    // Row k of the subfault table is subfault k, across the pieces the rows
+    // are made in: its longitude (the fourth column) is the model's.
+    std::istringstream table(read_file(two.file("Exp_Subfaults.csv")));
+    std::string line;
+    std::getline(table, line);
+    int rows = 0;
+    for (; std::getline(table, line); ++rows) {
+        std::istringstream fields(line);
+        std::string field;
+        for (int column = 0; column < 4; ++column) std::getline(fields, field, ',');
+        ASSERT_NEAR(std::stod(field), -117 + rows * 1e-3, 1e-9) << "row " << rows + 1;
+    }
+    EXPECT_EQ(rows, 3000);
 }
 
 TEST(Rupture, TheSmallModelsBytesAreStored) {

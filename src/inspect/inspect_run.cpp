@@ -128,7 +128,7 @@ void run_inspection(const InspectOptions& o) {
     textio::hold_replacements();
     write_moment_rate_file(moment_rate_unit, path_of(o, inspect_rate_file_name), rate);
     write_moment_spectrum_file(moment_spectrum_unit, path_of(o, inspect_spectrum_file_name), sampled_moment_spectrum(rate));
-    write_points_file(points_unit, path_of(o, inspect_points_file_name), inspection.points());
+    write_points_file(points_unit, path_of(o, inspect_points_file_name), inspection.points(), o.threads);
     if (o.report) {
         textio::open_unit_replacing(report_unit, path_of(o, inspect_report_file_name));
         textio::write_bytes(report_unit, inspect_json(figures));

@@ -11,7 +11,7 @@ constexpr const char* header =
 
 }  // namespace
 
-void write_points_file(int unit, const std::string& path, const std::vector<InspectedPoint>& points) {
+void write_points_file(int unit, const std::string& path, const std::vector<InspectedPoint>& points, int threads) {
     csv_rows::write(unit, path, header, points.size(), [&](std::string& out, std::size_t k) {
         const InspectedPoint& p = points[k];
         csv_rows::integers(out, {p.line, static_cast<std::int64_t>(p.block)});
@@ -19,7 +19,7 @@ void write_points_file(int unit, const std::string& path, const std::vector<Insp
                                p.onset_s, p.rigidity_pa});
         csv_rows::exact(out, p.moment_nm);
         out += '\n';
-    });
+    }, threads);
 }
 
 }  // namespace exp_slipv

@@ -14,6 +14,6 @@ inline constexpr const char* inspect_points_file_name = "Exp_Inspect_Points.csv"
 
 // The moments to the last bit: summed in the rows' order they give the
 // inspection's M0 exactly.  Everything else as %.10g.
-void write_points_file(int unit, const std::string& path, const std::vector<InspectedPoint>& points);
+void write_points_file(int unit, const std::string& path, const std::vector<InspectedPoint>& points, int threads);
 
 }  // namespace exp_slipv

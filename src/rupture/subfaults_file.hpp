@@ -19,6 +19,6 @@ inline constexpr const char* subfaults_file_name = "Exp_Subfaults.csv";
 // back as the same double): summed in the rows' order they give the run's
 // M0 exactly.  Everything else as %.10g.
 void write_subfaults_file(int unit, const std::string& path, const RuptureModel& model,
-                          const std::vector<SegmentLayout>& segments, const PulsePlans& plans);
+                          const std::vector<SegmentLayout>& segments, const PulsePlans& plans, int threads);
 
 }  // namespace exp_slipv
