@@ -25,6 +25,7 @@ public:
         append(text);
     }
     void append(std::string_view text) {
+        if (text.empty()) return;  // an empty buffer has no bytes to copy to
         std::memcpy(room(text.size()), text.data(), text.size());
         size_ += text.size();
     }
