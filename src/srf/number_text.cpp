@@ -1,11 +1,13 @@
 #include "srf/number_text.hpp"
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
 #include "srf/quick_text.hpp"
+#include "textio/decimal.hpp"
 
 namespace exp_slipv::number_text {
 
@@ -82,6 +84,39 @@ constexpr int exponent_bias = 1022;  // 2^(b-1) <= value < 2^b
 constexpr int log10_2_scaled = 78913;
 constexpr int log10_2_shift = 18;
 
+// 10^k for every k the guess below can ask, near enough (each a product or
+// quotient of the one before, a few roundings off): a wrong guess costs one
+// more scaling, never a wrong digit.  Made while compiling, so that no run
+// pays for the table.
+constexpr int lowest_guess_power = -308, highest_guess_power = 308;
+constexpr auto guess_powers = [] {
+    std::array<double, highest_guess_power - lowest_guess_power + 1> powers{};
+    constexpr auto one = static_cast<std::size_t>(-lowest_guess_power);
+    powers[one] = 1.0;
+    for (std::size_t i = one + 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10.0;
+    for (std::size_t i = one; i-- > 0;) powers[i] = powers[i + 1] / 10.0;
+    return powers;
+}();
+
+constexpr std::size_t mantissa_characters = 8;  // "d.dddddd"
+constexpr std::uint64_t zero_characters = 0x3030'3030'3030'3030;
+
+// The seven digits of 10^6 <= digits < 10^7 as "d.dddddd".  On a
+// little-endian machine the eight digit bytes, "0ddddddd", go out as one
+// word, and the first digit moves down over the '0' to make room for the
+// point.
+void write_mantissa(char* at, std::uint32_t digits) {
+    if constexpr (std::endian::native == std::endian::little) {
+        const std::uint64_t characters = textio::eight_digit_values(digits) + zero_characters;
+        std::memcpy(at, &characters, sizeof characters);
+        at[0] = at[1];
+    } else {
+        for (int i = 7; i >= 2; --i, digits /= 10u) at[i] = static_cast<char>('0' + digits % 10u);
+        at[0] = static_cast<char>('0' + digits);
+    }
+    at[1] = '.';
+}
+
 char* exact(char* at, double value) {
     return std::to_chars(at, at + 24, value, std::chars_format::scientific, 6).ptr;
 }
@@ -93,9 +128,11 @@ char* seven_digits(char* at, double value) {
     const auto biased = static_cast<int>(std::bit_cast<std::uint64_t>(value) >> mantissa_bits);
     if (biased == 0) return exact(at, value);  // subnormal: far below the powers held exactly
     // value lies in [2^(b-1), 2^b): floor((b - 1) log10 2) is its decimal
-    // exponent or one below it, which the first attempt mends.
+    // exponent or one below it; a comparison with the next power of ten
+    // tells which, and the scaling checks it.
     const int b = biased - exponent_bias;
     int e = ((b - 1) * log10_2_scaled) >> log10_2_shift;
+    e += value >= guess_powers[static_cast<std::size_t>(e + 1 - lowest_guess_power)] ? 1 : 0;
     for (int attempt = 0; attempt < 3; ++attempt) {
         const int shift = 6 - e;
         if (shift > largest_exact_power || shift < -largest_exact_power) return exact(at, value);
@@ -111,29 +148,22 @@ char* seven_digits(char* at, double value) {
             ++e;
             continue;
         }
-        const double whole = std::floor(scaled);
-        const double fraction = scaled - whole;  // exact below 2^24
+        // scaled is positive: truncating is its floor, without a call.
+        auto digits = static_cast<std::uint32_t>(scaled);
+        const double fraction = scaled - static_cast<double>(digits);  // exact below 2^24
         if (std::fabs(fraction - 0.5) < tie_margin) return exact(at, value);
-        auto digits = static_cast<std::uint32_t>(whole) + (fraction > 0.5 ? 1u : 0u);
+        digits += fraction > 0.5 ? 1u : 0u;
         if (digits == 10000000u) {  // 9999999.5 rounded up lies above, so never
             digits = 1000000u;
             ++e;
         }
-        char text[7];
-        for (int i = 6; i >= 0; --i) {
-            text[i] = static_cast<char>('0' + digits % 10u);
-            digits /= 10u;
-        }
-        *at++ = text[0];
-        *at++ = '.';
-        for (int i = 1; i < 7; ++i) *at++ = text[i];
+        write_mantissa(at, digits);
+        at += mantissa_characters;
         *at++ = 'e';
         *at++ = e < 0 ? '-' : '+';
-        const int magnitude = e < 0 ? -e : e;
-        if (magnitude >= 100) *at++ = static_cast<char>('0' + magnitude / 100);
-        *at++ = static_cast<char>('0' + magnitude / 10 % 10);
-        *at++ = static_cast<char>('0' + magnitude % 10);
-        return at;
+        // |6 - e| <= 22 above, so e lies in -16 .. 29: two digits.
+        textio::write_two_digits(at, static_cast<unsigned>(e < 0 ? -e : e));
+        return at + 2;
     }
     return exact(at, value);
 }
