@@ -44,11 +44,20 @@ std::int64_t last_index_at_or_before(double t, double dt) {
     return k;
 }
 
+// A complex number in the two lanes of one register, (re, im): both parts
+// of a sum or a product in one instruction.
+using Lanes = double __attribute__((vector_size(2 * sizeof(double))));
+
 // The sum of M0 e^(-i omega t) over a pulse's subfaults at each bin of a
-// block, real and imaginary parts apart.
+// block.
 struct Phases {
-    std::array<double, bins_per_block> re, im;
+    std::array<Lanes, bins_per_block> sum;  // (re, im) of each bin
 };
+
+// z times the step (sr, si) as z (sr, sr) + (zi, zr) (-si, si), that is
+// (zr sr - zi si, zi sr + zr si): the roundings of a complex product, since
+// a - b is a + (-b) and a sum does not hang on the order of its operands.
+Lanes times(Lanes z, Lanes step_re, Lanes step_im) { return z * step_re + __builtin_shufflevector(z, z, 1, 0) * step_im; }
 
 // Adds each term's M0 e^(-i omega_j t) to bin j, term after term as the
 // terms come: e^(-i omega t) exact at the block's first bin (omega0) and
@@ -59,34 +68,29 @@ struct Phases {
 void add_phases(const std::vector<std::pair<double, double>>& terms, const Complex* steps, double omega0,
                 std::size_t count, Phases& phases) {
     constexpr std::size_t together = 4;
-    phases.re.fill(0.0);
-    phases.im.fill(0.0);
+    phases.sum.fill(Lanes{0.0, 0.0});
     std::size_t t = 0;
     for (; t + together <= terms.size(); t += together) {
-        double zr[together], zi[together], sr[together], si[together];
+        Lanes z[together], step_re[together], step_im[together];
         for (std::size_t b = 0; b < together; ++b) {
-            const Complex z = terms[t + b].first * std::polar(1.0, -omega0 * terms[t + b].second);
-            zr[b] = z.real(), zi[b] = z.imag();
-            sr[b] = steps[t + b].real(), si[b] = steps[t + b].imag();
+            const Complex first = terms[t + b].first * std::polar(1.0, -omega0 * terms[t + b].second);
+            const Complex step = steps[t + b];
+            z[b] = Lanes{first.real(), first.imag()};
+            step_re[b] = Lanes{step.real(), step.real()};
+            step_im[b] = Lanes{-step.imag(), step.imag()};
         }
         for (std::size_t j = 0; j < count; ++j) {
-            for (std::size_t b = 0; b < together; ++b) {
-                phases.re[j] += zr[b];
-                phases.im[j] += zi[b];
-            }
-            for (std::size_t b = 0; b < together; ++b) {
-                const double r = zr[b] * sr[b] - zi[b] * si[b];
-                zi[b] = zr[b] * si[b] + zi[b] * sr[b];
-                zr[b] = r;
-            }
+            Lanes sum = phases.sum[j];
+            for (std::size_t b = 0; b < together; ++b) sum += z[b];
+            phases.sum[j] = sum;
+            for (std::size_t b = 0; b < together; ++b) z[b] = times(z[b], step_re[b], step_im[b]);
         }
     }
     for (; t < terms.size(); ++t) {
         Complex z = terms[t].first * std::polar(1.0, -omega0 * terms[t].second);
         const Complex step = steps[t];
         for (std::size_t j = 0; j < count; ++j) {
-            phases.re[j] += z.real();
-            phases.im[j] += z.imag();
+            phases.sum[j] += Lanes{z.real(), z.imag()};
             z *= step;
         }
     }
@@ -198,7 +202,7 @@ MomentSpectrum moment_spectrum(const RuptureModel& model, const MomentRate& rate
                 term += g.terms.size();
                 for (std::size_t j = 0; j < count; ++j) {
                     const double omega = 2.0 * std::numbers::pi * (static_cast<double>(first + j) * result.df);
-                    total[j] += g.source->spectrum(omega) * Complex(phases.re[j], phases.im[j]);
+                    total[j] += g.source->spectrum(omega) * Complex(phases.sum[j][0], phases.sum[j][1]);
                 }
             }
             for (std::size_t j = 0; j < count; ++j) result.closed[first + j] = std::abs(total[j]);
