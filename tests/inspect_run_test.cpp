@@ -551,6 +551,54 @@ TEST(Inspect, UnreadableFilesAreRefusedWithTheirLine) {
 
 // The files are replaced together: a full disk at the last file's flush
 // to the disk leaves every earlier file as it was.
+// A point of DT 1e-4 s, then one whose ten samples are 180 s apart: the
+// first DT's grid over the second's 1620 s would be 16 million samples
+// for fourteen read.  The file is read through before any grid is laid,
+// so that a refusal costs nothing, and the grid is the first DT doubled
+// until it costs what the samples are worth.
+const std::string fine_then_coarse_srf =
+    "2.0\n"
+    "POINTS 2\n"
+    "-117.0050 34.0000 0.5000 90 60 1.0000e+10 2.0 0.0001000\n"
+    "180 100 4 0 0 0 0\n"
+    "0 500 500 0\n"
+    "-116.9950 34.0000 0.5000 90 60 1.0000e+10 0.1 180\n"
+    "180 50 10 0 0 0 0\n"
+    "0 60 1 180 50 4 10 4 0 0\n";
+
+TEST(Inspect, OnePointsDtSetsNoGridBeforeTheFileIsRead) {
+    {
+        TempDir dir;
+        write_file(dir.file("f.srf"), fine_then_coarse_srf);
+        const Outcome result = inspect(dir.path(), {"--report", "f.srf"});
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_NE(result.out.find(" Moment rate sampled every 0.0032 s: the first point's DT doubled 5 times"), std::string::npos)
+            << result.out;
+        const auto rows = testing_support::records(read_file(dir.file("Exp_Inspect_MomentRate.csv")));
+        // Times 0 to 1620.1 s at 0.0032 s (506,282 of them), one at rest past the end.
+        EXPECT_EQ(rows.size(), 506283u);
+        const json report = json::parse(read_file(dir.file("Exp_Inspect_Report.json")));
+        EXPECT_EQ(report.at("srf").at("moment_rate_dt_doublings"), 5);
+    }
+    {
+        // The same file broken at its last line: refused there, at once.
+        TempDir dir;
+        write_file(dir.file("f.srf"), replaced(fine_then_coarse_srf, "10 4 0 0\n", "10 4 0 \xf6\xc8\n"));
+        const Outcome result = inspect(dir.path(), {"f.srf"});
+        EXPECT_EQ(result.status, 65);
+        EXPECT_EQ(result.err, "exp-slipv: f.srf:8: '\xf6\xc8' where a number must be\n");
+    }
+    // What the fuzzer found: refused at its line 13 (its cost is measured
+    // in bench/inspect_hostile.sh).
+    const std::string found = std::string(EXPSLIPV_SHARED_DIR) + "/fuzz-findings/slow-inspect.srf";
+    if (access(found.c_str(), R_OK) != 0) GTEST_SKIP() << found << " is not here";
+    TempDir dir;
+    write_file(dir.file("slow.srf"), read_file(found));
+    const Outcome result = inspect(dir.path(), {"slow.srf"});
+    EXPECT_EQ(result.status, 65);
+    EXPECT_EQ(result.err.rfind("exp-slipv: slow.srf:13: ", 0), 0u) << result.err;
+}
+
 TEST(Inspect, TheFilesAreReplacedAllTogetherOrNotAtAll) {
     if (testing_support::strace_path().empty()) GTEST_SKIP() << "strace is not installed";
     TempDir dir;

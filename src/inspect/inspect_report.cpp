@@ -77,6 +77,10 @@ std::vector<std::string> inspect_console_lines(const InspectFigures& f) {
         lines.push_back(" Centroid time (s) = " + figure_text(f.series.centroid_time_s));
         lines.push_back(" Peak moment rate (N m/s) = " + figure_text(f.series.peak_rate) + " at t (s) = " +
                         figure_text(f.series.peak_time_s));
+        if (f.dt_doublings > 0)
+            lines.push_back(" Moment rate sampled every " + figure_text(f.dt) + " s: the first point's DT doubled " +
+                            count_text(f.dt_doublings, "time", "times") +
+                            ", as the file holds too few samples for a finer grid over its whole time");
         if (std::fabs(f.record_moment_nm - f.moment.total_nm) > moment_agreement * f.moment.total_nm)
             lines.push_back(record_moment_line(f));
     }
@@ -123,6 +127,7 @@ std::string inspect_json(const InspectFigures& f) {
     r["end_s"] = f.moment.end_s;
     r["duration_s"] = f.moment.end_s - f.moment.first_onset_s;
     r["moment_rate_dt_s"] = f.dt;
+    r["moment_rate_dt_doublings"] = f.dt_doublings;
     r["centroid_time_s"] = f.series.centroid_time_s;
     r["peak_moment_rate_Nm_per_s"] = f.series.peak_rate;
     r["peak_time_s"] = f.series.peak_time_s;

@@ -19,6 +19,7 @@ struct InspectFigures {
     SrfMoment moment;
     double mw = 0.0;
     double dt = 0.0;  // of the moment rate
+    int dt_doublings = 0;  // of the first point's DT, to make it
     SeriesFigures series;
     // The moment column's last value: the integral of the straight lines
     // between samples, which a record that starts or ends on a jump makes

@@ -76,6 +76,7 @@ private:
 void run_inspection(const InspectOptions& o) {
     // Read the file in one pass: facts, findings, moment and moment rate.
     Inspection inspection(o.rigidity_pa, o.dt);
+    MomentRate rate;
     // A refusal is reported while the chunks' threads still live: one may
     // wait on a pipe that never ends, and the run must not wait for it.
     try {
@@ -85,6 +86,10 @@ void run_inspection(const InspectOptions& o) {
         ShowingInspection showing(inspection, progress);
         try {
             read_srf(chunks, showing);
+            // The grid is laid once the file is read: a refusal of it
+            // names the point that made it too long.
+            inspection.finish();
+            rate = std::move(inspection).moment_rate();
         } catch (const ModelError& error) {
             refuse_srf(o, error);
         } catch (const ModelReadFailure& failure) {
@@ -94,15 +99,14 @@ void run_inspection(const InspectOptions& o) {
         fail_reading(failure);
     }
 
-    inspection.finish();
     InspectFigures figures;
     figures.file = o.srf_path;
     figures.rigidity_pa = o.rigidity_pa;
     figures.facts = inspection.facts();
     figures.moment = inspection.moment();
     figures.mw = moment_magnitude(figures.moment.total_nm);
-    const MomentRate rate = std::move(inspection).moment_rate();
     figures.dt = rate.dt;
+    figures.dt_doublings = inspection.moment_rate_doublings();
     figures.series = series_figures(rate);
     figures.record_moment_nm = rate.moment.empty() ? 0.0 : rate.moment.back();
     for (const SolverReader* reader : solver_readers()) figures.verdicts.emplace_back(reader, reader->judge(figures.facts));

@@ -61,6 +61,8 @@ public:
     const SrfFacts& facts() const { return facts_; }
     const SrfMoment& moment() const { return moment_; }
     MomentRate moment_rate() && { return std::move(rate_).finish(); }
+    // How often the first point's DT was doubled for the moment rate's step.
+    int moment_rate_doublings() const { return rate_.doublings(); }
     const std::vector<InspectedPoint>& points() const { return points_; }
 
     void version(const std::string& text, std::int64_t line) override;
