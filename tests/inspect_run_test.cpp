@@ -535,6 +535,12 @@ TEST(Inspect, UnreadableFilesAreRefusedWithTheirLine) {
          "f.srf:6: the file's moment, summed up to here, is more than 1e+30 N m, Mw 13.9"},
         {replaced(v1_srf, "0 250 250 0", "0 1e308 1e308 0"), "f.srf:6: the sum of its u1 samples is beyond a double"},
         {replaced(sw4_srf, "0.2000 0.1000 300000 2.7", "0.2000 0.1000 1e200 2.7"), "f.srf:9: mu = VS^2 DEN is beyond a double"},
+        // A header number with a decimal comma is no number.
+        {replaced(sw4_srf, "-117.0000 34.0000", "-117,0000 34.0000"), "f.srf:3: ELON '-117,0000': not a number"},
+        {replaced(sw4_srf, "90 60 0.00 0.00 0.50", "90 60 0.00 0.00 0,50"), "f.srf:4: DHYP '0,50': not a number"},
+        {replaced(sw4_srf, "PLANE 1", "PLANE 1,0"), "f.srf:2: PLANE '1,0': not a number"},
+        {replaced(sw4_srf, "2.0\n", "2,0\n"), "f.srf:1: version '2,0': not a number"},
+        {replaced(sw4_srf, "POINTS 2", "POINTS 2,0"), "f.srf:5: POINTS '2,0': not a number"},
     };
     for (const auto& [text, message] : cases) {
         TempDir dir;

@@ -466,3 +466,55 @@ TEST(PublishedVariants, ParamRowsMoveToTheirSubfaultsCentres) {
 }
 
 }  // namespace
+
+namespace {
+
+// A header number is read whole or refused: a decimal comma read as far as
+// the comma put a hypocentre 63 km off without a word.  Each case damages
+// one number of a model that reads, then runs it as a user does.
+TEST(PublishedVariants, HeaderNumbersAreReadWholeOrRefused) {
+    const std::string param = "#Total number of fault_segments=     1\n"
+                              "#Fault_segment =   1 nx(Along-strike)=  2 Dx= 2.00km ny(downdip)=  1 Dy= 2.00km\n"
+                              "#Boundary of Fault_segment     1. EQ in cell 1,1. Lon: 0.0000   Lat: 0.0000\n"
+                              "#Lon.  Lat.  Depth\n"
+                              "0 0 1\n0.036 0 1\n0.036 0 3\n0 0 3\n0 0 1\n"
+                              "#Lat. Lon. depth slip rake strike dip t_rup t_ris t_fal mo\n"
+                              "0 0 1 100 0 90 90 0 1 1 6e23\n0 0.018 1 100 0 90 90 1 1 1 6e23\n";
+    struct Case {
+        std::string file, text, error;  // error empty: the damage is harmless and the model reads
+    };
+    const std::vector<Case> cases = {
+        {"m.fsp", replaced_once(usgs, "LAT = 0.0  LON", "LAT = -31,57  LON"), "m.fsp:1: LAT '-31,57': not a number"},
+        {"m.fsp", replaced_once(usgs, "LON = 0.0  DEP", "LON = 0,5  DEP"), "m.fsp:1: LON '0,5': not a number"},
+        {"m.fsp", replaced_once(usgs, "DEP = 5.0", "DEP = 22,4"), "m.fsp:1: DEP '22,4': not a number"},
+        {"m.fsp", replaced_once(usgs, "Mo = 7.0e+16", "Mo = 7,0e+16"), "m.fsp:2: MO '7,0e+16': not a number"},
+        {"m.fsp", replaced_once(usgs, "Dx = 2 km", "Dx = 2,5 km"), "m.fsp:6: DX '2,5': not a number"},
+        {"m.fsp", replaced_once(usgs, "avVr =  3.0", "avVr =  3.0x"), "m.fsp:4: AVVR '3.0x': not a number"},
+        {"m.fsp", replaced_once(usgs, "No. of layers = 1", "No. of layers = 1,5"), "m.fsp:11: No. of layers '1,5': not a number"},
+        {"m.fsp", replaced_once(usgs, "% 0.0 5.0 2.0 2.5", "% 0,0 5.0 2.0 2.5"), "m.fsp:14: layer value '0,0': not a number"},
+        // A unit glued on, and the comma between two fields, are no damage.
+        {"m.fsp", replaced_once(usgs, "Dx = 2 km", "Dx = 2km"), ""},
+        {"m.fsp", replaced_once(usgs, "avVr =  3.0 km/s", "avVr =  3.0km/s"), ""},
+        {"m.fsp", replaced_once(usgs, "LAT = 0.0  LON = 0.0  DEP", "LAT = 0.0,  LON = 0.0,  DEP"), ""},
+        {"m.param", param, ""},
+        {"m.param", replaced_once(param, "Dx= 2.00km", "Dx= 2,00km"), "m.param:2: DX '2,00km': not a number"},
+        {"m.param", replaced_once(param, "Dx= 2.00km", "Dx= 2.00kmx"), "m.param:2: DX '2.00kmx': not a number"},
+        {"m.param", replaced_once(param, "0.036 0 3", "0,036 0 3"), "m.param:7: boundary corner '0,036': not a number"},
+        {"m.param", replaced_once(param, "0 0.018 1 100", "0 0,018 1 100"), "m.param:12: Lon '0,018': not a number"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        write_file(dir.file(c.file), c.text);
+        const Outcome result = rupture(dir.path(), {c.file});
+        if (c.error.empty()) {
+            EXPECT_EQ(result.status, 0) << c.text << result.err;
+            continue;
+        }
+        EXPECT_EQ(result.status, 65) << c.error;
+        EXPECT_EQ(result.err, "exp-slipv: " + c.error + "\n");
+        EXPECT_EQ(result.out, "") << c.error;
+        EXPECT_EQ(testing_support::directory_entries(dir.path()).size(), 1u) << c.error << ": a file was written";
+    }
+}
+
+}  // namespace

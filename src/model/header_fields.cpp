@@ -1,5 +1,7 @@
 #include "model/header_fields.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -53,7 +55,20 @@ std::optional<std::string> field_value(const std::vector<HeaderField>& fields, s
     return std::nullopt;
 }
 
-std::optional<double> leading_number(std::string_view text) {
+namespace {
+
+// Units published headers glue to their numbers, upper case.
+constexpr std::array<std::string_view, 24> glued_units = {
+    "KM", "M", "CM", "S", "SEC", "KM/S", "KM/S.", "M/S", "CM/S", "NM", "N-M", "N.M", "DYNE-CM", "DYNE.CM",
+    "DEG", "DEGREES", "HZ", "PA", "GPA", "KM^2", "KM2", "G/CM^3", "KG/M^3", "%"};
+
+struct NumberPrefix {
+    double value;
+    std::size_t end;  // of the number's text
+};
+
+// The number the text starts with, and where its text ends.
+std::optional<NumberPrefix> number_prefix(std::string_view text) {
     std::size_t i = 0;
     const auto digits = [&] {
         const std::size_t start = i;
@@ -76,7 +91,35 @@ std::optional<double> leading_number(std::string_view text) {
     const std::string copy(text.substr(0, end));
     const double value = std::strtod(copy.c_str(), nullptr);
     if (!std::isfinite(value)) return std::nullopt;
-    return value;
+    return NumberPrefix{value, end};
+}
+
+bool glued_unit(std::string_view rest) {
+    std::string unit;
+    for (char c : rest) unit += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return std::find(glued_units.begin(), glued_units.end(), unit) != glued_units.end();
+}
+
+}  // namespace
+
+bool decimal_comma(std::string_view text) {
+    const std::optional<NumberPrefix> n = number_prefix(text);
+    return n && n->end + 1 < text.size() && text[n->end] == ',' && std::isdigit(static_cast<unsigned char>(text[n->end + 1]));
+}
+
+std::optional<double> whole_number(std::string_view text) {
+    const std::optional<NumberPrefix> n = number_prefix(text);
+    if (!n || n->end != text.size()) return std::nullopt;
+    return n->value;
+}
+
+std::optional<double> number_with_unit(std::string_view text) {
+    const std::optional<NumberPrefix> n = number_prefix(text);
+    if (!n) return std::nullopt;
+    std::string_view rest = text.substr(n->end);
+    if (!rest.empty() && (rest.back() == ',' || rest.back() == ';')) rest.remove_suffix(1);
+    if (!rest.empty() && !glued_unit(rest)) return std::nullopt;
+    return n->value;
 }
 
 }  // namespace exp_slipv

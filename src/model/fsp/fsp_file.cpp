@@ -31,14 +31,7 @@ std::string upper(std::string_view text) {
 bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
 // A whole word as a number.
-std::optional<double> number_word(std::string_view word) {
-    const std::optional<double> v = leading_number(word);
-    if (!v) return std::nullopt;
-    std::size_t i = 0;
-    while (i < word.size() && (std::isdigit(static_cast<unsigned char>(word[i])) || contains("+-.eE", std::string_view(&word[i], 1)))) ++i;
-    if (i != word.size()) return std::nullopt;
-    return v;
-}
+std::optional<double> number_word(std::string_view word) { return whole_number(word); }
 
 long count_of(double value, std::int64_t line, const char* what, double most = max_count) {
     if (!(value >= 0.0 && value <= most && value == std::floor(value)))
@@ -56,7 +49,7 @@ bool blank_value(std::string_view text) {
 std::optional<double> header_number(const std::vector<HeaderField>& fields, std::string_view key, std::int64_t line) {
     const std::optional<std::string> text = field_value(fields, key);
     if (!text || text->empty() || blank_value(*text)) return std::nullopt;
-    const std::optional<double> v = leading_number(*text);
+    const std::optional<double> v = number_with_unit(*text);
     if (!v) throw ModelError{line, std::string(key) + " '" + *text + "': not a number"};
     return v;
 }
@@ -110,7 +103,7 @@ private:
             std::string word(w[i]);
             std::erase_if(word, [](char c) { return c == '[' || c == ']' || c == ':' || c == ','; });
             if (const std::size_t power = word.find("**"); power != std::string::npos) {
-                if (const std::optional<double> e = leading_number(std::string_view(word).substr(power + 2)))
+                if (const std::optional<double> e = number_with_unit(std::string_view(word).substr(power + 2)))
                     modulus_unit_ = std::pow(10.0, *e);
                 continue;
             }
@@ -150,7 +143,8 @@ private:
             return true;
         }
         if (layer_columns_.empty()) return false;
-        if (number_word(w[0])) {
+        // "12,15" is a depth with a decimal comma: refused, not 12 km.
+        if (number_word(w[0]) || decimal_comma(w[0])) {
             read_layer(w, number);
             return true;
         }
@@ -235,8 +229,11 @@ private:
         if (contains(text, "NO. OF LAYERS")) {
             const std::size_t eq = body.find('=');
             const std::vector<std::string_view> after = words(body.substr(eq == std::string_view::npos ? body.size() : eq + 1));
-            if (!after.empty())
-                if (const std::optional<double> v = leading_number(after[0])) layer_count_ = count_of(*v, number, "No. of layers");
+            if (!after.empty()) {
+                const std::optional<double> v = number_with_unit(after[0]);
+                if (!v) throw ModelError{number, "No. of layers '" + std::string(after[0]) + "': not a number"};
+                layer_count_ = count_of(*v, number, "No. of layers");
+            }
         }
     }
 

@@ -48,7 +48,7 @@ struct SegmentHeader {
 double field_number(const std::vector<HeaderField>& fields, std::string_view key, std::int64_t line) {
     const std::optional<std::string> text = field_value(fields, key);
     if (!text) throw ModelError{line, "no " + std::string(key) + " on the segment's line"};
-    const std::optional<double> v = leading_number(*text);
+    const std::optional<double> v = number_with_unit(*text);
     if (!v) throw ModelError{line, std::string(key) + " '" + *text + "': not a number"};
     return *v;
 }
@@ -147,7 +147,7 @@ private:
         double v[3];
         if (w.size() < 3) throw ModelError{number, "a boundary corner with " + std::to_string(w.size()) + " fields where it has 3 (Lon. Lat. Depth)"};
         for (std::size_t i = 0; i < 3; ++i) {
-            const std::optional<double> value = leading_number(w[i]);
+            const std::optional<double> value = whole_number(w[i]);
             if (!value) throw ModelError{number, "boundary corner '" + std::string(w[i]) + "': not a number"};
             v[i] = *value;
         }
@@ -180,7 +180,7 @@ private:
         double v[row_fields];
         static const char* const names[row_fields] = {"Lat", "Lon", "depth", "slip", "rake", "strike", "dip", "t_rup", "t_ris", "t_fal", "mo"};
         for (std::size_t i = 0; i < row_fields; ++i) {
-            const std::optional<double> value = leading_number(w[i]);
+            const std::optional<double> value = whole_number(w[i]);
             if (!value || *value != *value) throw ModelError{number, std::string(names[i]) + " '" + std::string(w[i]) + "': not a number"};
             v[i] = *value;
         }

@@ -1,5 +1,6 @@
 #include "srf/reading/srf_reader.hpp"
 
+#include <cctype>
 #include <cmath>
 #include <optional>
 #include <string_view>
@@ -13,6 +14,7 @@ namespace {
 constexpr int point_fields_1 = 8;
 constexpr int point_fields_2 = 10;
 constexpr int plane_fields = 11;  // ELON ELAT NSTK NDIP LEN WID, STK DIP DTOP SHYP DHYP
+constexpr const char* plane_names[plane_fields] = {"ELON", "ELAT", "NSTK", "NDIP", "LEN", "WID", "STK", "DIP", "DTOP", "SHYP", "DHYP"};
 constexpr int plane_nstk = 2, plane_ndip = 3, plane_len = 4, plane_wid = 5;
 
 struct Field {
@@ -53,10 +55,11 @@ public:
         return true;
     }
     // The next field as a finite number; false at the end of the file.
-    bool number(double& value, std::int64_t* line = nullptr) {
+    // `what`, where given, names it in a refusal.
+    bool number(double& value, std::int64_t* line = nullptr, const char* what = nullptr) {
         if (!ready()) return false;
         value = chunk_->values[next_];
-        if (!std::isfinite(value)) refuse_field();
+        if (!std::isfinite(value)) refuse_field(what);
         if (line) *line = line_;
         ++next_;
         return true;
@@ -66,7 +69,7 @@ public:
         if (!ready()) return false;
         const double v = chunk_->values[next_];
         const std::string_view text = chunk_->field_text(next_);
-        if (!std::isfinite(v)) refuse_field();
+        if (!std::isfinite(v)) refuse_field(what);
         const std::string named = std::string(what) + " " + shown(text);
         if (v != std::floor(v)) throw ModelError{line_, named + " is not a whole number"};
         if (v < 0.0) throw ModelError{line_, named + " is negative"};
@@ -105,9 +108,10 @@ public:
     std::int64_t line() const { return line_; }
 
 private:
-    [[noreturn]] void refuse_field() {
+    [[noreturn]] void refuse_field(const char* what = nullptr) {
         const std::string_view text = chunk_->field_text(next_);
-        if (std::isnan(chunk_->values[next_])) throw ModelError{line_, shown(text) + " where a number must be"};
+        if (std::isnan(chunk_->values[next_]))
+            throw ModelError{line_, what ? std::string(what) + " " + shown(text) + ": not a number" : shown(text) + " where a number must be"};
         throw ModelError{line_, shown(text) + " is not a finite number"};
     }
 
@@ -192,6 +196,9 @@ public:
 private:
     void read_version(const Field& first) {
         if (first.word()) {
+            // "2,0": a version with a decimal comma, not a word.
+            if (!first.text.empty() && std::isdigit(static_cast<unsigned char>(first.text[0])))
+                throw ModelError{first.line, "version " + shown(first.text) + ": not a number"};
             if (!same_word(first.text, "PLANE") && !same_word(first.text, "POINTS"))
                 throw ModelError{first.line, shown(first.text) + " where the version, PLANE or POINTS must be"};
             visitor_.version("", 0);
@@ -222,7 +229,7 @@ private:
                     more = in_.count(n, f == plane_nstk ? "NSTK" : "NDIP", max_srf_count);
                     fields[f] = static_cast<double>(n);
                 } else {
-                    more = in_.number(fields[f]);
+                    more = in_.number(fields[f], nullptr, plane_names[f]);
                 }
                 if (!more) throw ModelError{in_.line(), "the file ends inside the PLANE block"};
             }
