@@ -245,6 +245,77 @@ TEST(Inspect, FindingsAndVerdicts) {
     }
 }
 
+// Each reader that reads the file states the M0 and Mw it computes by its
+// own rule: SW4 the first block at the file's mu (its grid's in truth),
+// SeisSol VS^2 DEN with the samples' slip, Instaseis AREA SLIP1 32 GPa; one
+// that cannot read it states none.  The headline says where its mu is the
+// option's.  Figures by hand: AREA 1e6 m^2, mu = 3e5^2 2.7 0.1 = 2.43e10 Pa.
+TEST(Inspect, EachVerdictStatesTheMomentItsReaderComputes) {
+    const double none = -1.0;
+    struct MomentCase {
+        const char* name;
+        std::string srf;
+        double sw4, seissol, instaseis;  // N m; none: no figure
+        const char* headline;
+    };
+    const std::string no_plane = replaced(sw4_srf, "PLANE 1\n-117.0000 34.0000 2 1 2.00 1.00\n90 60 0.00 0.00 0.50\n", "");
+    const std::vector<MomentCase> cases = {
+        {"SW4's layout", sw4_srf, 3.645e16, none, none, " M0 (N m) = 3.645e+16\n"},
+        {"a second block SW4 does not read",
+         replaced(replaced(sw4_srf, "POINTS 2", "POINTS 1"), "0 500 500 0\n", "0 500 500 0\nPOINTS 1\n"), 2.43e16, none,
+         none, " M0 (N m) = 3.645e+16\n"},
+        {"samples of twice the second SLIP", replaced(no_plane, "0 250 250 0\n", "0 500 500 0\n"), none, 4.86e16, none,
+         " M0 (N m) = 3.645e+16\n"},
+        {"Instaseis' layout", instaseis_srf, none, none, 3.2e10 * 1.5e6,
+         " M0 (N m) = 4.5e+16, resting on mu = 3e+10 Pa (--rigidity): the file gives no VS and DEN\n"},
+        {"one point without VS and DEN", replaced(no_plane, " 0.1000 300000 2.7\n180 50", " 0.1000\n180 50"), none, none, none,
+         " M0 (N m) = 3.93e+16, mu = 3e+10 Pa (--rigidity) for the 1 point without VS and DEN\n"},
+    };
+    for (const MomentCase& c : cases) {
+        TempDir dir;
+        write_file(dir.file("f.srf"), c.srf);
+        const Outcome result = inspect(dir.path(), {"--report", "f.srf"});
+        ASSERT_EQ(result.status, 0) << c.name << result.err;
+        EXPECT_NE(result.out.find(c.headline), std::string::npos) << c.name << "\n" << result.out;
+        const json readers = report_of(dir.path()).at("readers");
+        const double want[3] = {c.sw4, c.seissol, c.instaseis};
+        for (std::size_t i = 0; i < 3; ++i) {
+            const json& r = readers.at(i);
+            if (want[i] == none) {
+                EXPECT_TRUE(r.at("moment_Nm").is_null()) << c.name << " " << r;
+                continue;
+            }
+            EXPECT_NEAR(r.at("moment_Nm").get<double>(), want[i], 1e-9 * want[i]) << c.name << " " << r;
+            const double mw = 2.0 / 3.0 * (std::log10(want[i]) - 9.1);
+            EXPECT_NEAR(r.at("mw").get<double>(), mw, 1e-9) << c.name;
+            char line[160];
+            std::snprintf(line, sizeof line, "   M0 (N m) = %.7g, Mw %.7g: ", want[i], mw);
+            EXPECT_NE(result.out.find(line), std::string::npos) << c.name << ": " << line << "\n" << result.out;
+        }
+    }
+}
+
+// The Illapel model's Instaseis file: the inspector's Instaseis figure is
+// the one the rupture computed from the model (2.45e21 N m, Mw 8.19), not
+// the headline's at --rigidity, which says what it rests on.
+TEST(Inspect, IllapelsInstaseisFileStatesInstaseisMoment) {
+    const std::string model = std::string(EXPSLIPV_SHARED_DIR) + "/real-models/us20003k7a.fsp";
+    if (access(model.c_str(), R_OK) != 0) GTEST_SKIP() << model << " is not here";
+    TempDir dir;
+    ASSERT_EQ(rupture(dir.path(), {"--export=srf-instaseis", "--report", model}).status, 0);
+    const json ruptured = json::parse(read_file(dir.file("Exp_Rupture_Report.json"))).at("rupture");
+    const double computed = ruptured.at("reader_moments").at(0).at("moment_Nm").get<double>();
+    const Outcome result = inspect(dir.path(), {"--report", "Exp_Rupture_instaseis.srf"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const json instaseis = report_of(dir.path()).at("readers").at(2);
+    EXPECT_EQ(instaseis.at("verdict"), as);
+    EXPECT_NEAR(instaseis.at("moment_Nm").get<double>(), computed, 1e-6 * computed);
+    EXPECT_NEAR(instaseis.at("moment_Nm").get<double>(), 2.4526e21, 1e17);
+    EXPECT_NEAR(instaseis.at("mw").get<double>(), 8.19, 0.005);
+    EXPECT_NE(result.out.find(", resting on mu = 3e+10 Pa (--rigidity): the file gives no VS and DEN\n"), std::string::npos)
+        << result.out;
+}
+
 // A reader that cannot read a file names only why, not what it would
 // misread as well.
 TEST(Inspect, ACannotNamesOnlyWhy) {
@@ -723,9 +794,10 @@ TEST(Inspect, UnusableCommandLinesAndFiles) {
     EXPECT_TRUE(testing_support::directory_entries(dir.path()).empty());
 }
 
-// An earlier moment-rate file that may not be written stays, and nothing
-// else is written.
-TEST(Inspect, AReadOnlyEarlierFileIsNeverReplaced) {
+// An earlier moment-rate file that may not be written, or a folder that
+// takes no file: one line naming the file and the folder before the console
+// claims anything, the earlier file kept, nothing else written.
+TEST(Inspect, AFileThatCannotBeWrittenIsOneLineBeforeAnythingIsClaimed) {
     TempDir dir;
     ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
     if (!testing_support::can_run_unprivileged(dir.path())) GTEST_SKIP() << "file modes bind no root";
@@ -737,10 +809,18 @@ TEST(Inspect, AReadOnlyEarlierFileIsNeverReplaced) {
     options.unprivileged = true;
     const Outcome result = inspect(dir.path(), {"f.srf"}, options);
     EXPECT_EQ(result.status, 2);
-    EXPECT_NE(result.err.find("can't write file\napparent state: unit 42 named Exp_Inspect_MomentRate_Amp.csv"), std::string::npos)
-        << result.err;
+    EXPECT_EQ(result.err, "exp-slipv: cannot write Exp_Inspect_MomentRate_Amp.csv in .: the file may only be read\n");
+    EXPECT_EQ(result.out, "");
     EXPECT_EQ(read_file(dir.file("Exp_Inspect_MomentRate_Amp.csv")), "an earlier spectrum");
     EXPECT_EQ(testing_support::directory_entries(dir.path()).size(), 2u) << "a file was written";
+
+    ASSERT_EQ(::mkdir(dir.file("out").c_str(), 0555), 0);
+    const Outcome folder = inspect(dir.path(), {"--output-dir", "out", "--report", "f.srf"}, options);
+    EXPECT_EQ(folder.status, 2);
+    EXPECT_EQ(folder.err, "exp-slipv: cannot write Exp_Inspect_MomentRate.csv in out: Permission denied\n");
+    EXPECT_EQ(folder.out, "");
+    EXPECT_TRUE(testing_support::directory_entries(dir.file("out")).empty());
+    ASSERT_EQ(::chmod(dir.file("out").c_str(), 0755), 0);
 }
 
 // The inspector reading a FIFO in its own directory, and the FIFO's writer,

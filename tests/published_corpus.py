@@ -255,7 +255,7 @@ def check_model(program, model):
     status, options, out, err, folder = convert(program, model)
     result = {"model": model, "status": status, "options": options, "err": err.strip()}
     if status == 0:
-        report = json.load(open(os.path.join(folder, "Exp_Report.json")))["rupture"]
+        report = json.load(open(os.path.join(folder, "Exp_Rupture_Report.json")))["rupture"]
         result["m0"] = report["moment_Nm"]
         result["read_as"] = report["read_as"]
         result["out"] = out

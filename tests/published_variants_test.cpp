@@ -355,7 +355,7 @@ TEST(PublishedVariants, MuFromWhatTheFileStates) {
         std::snprintf(want, sizeof want, " M0 (N m) = %.7g\n", c.mu * 1e6 * 2.0);
         EXPECT_TRUE(has(result.out, want)) << c.name << "\n" << result.out;
         EXPECT_TRUE(has(result.out, c.note)) << c.name << "\n" << result.out;
-        const auto report = nlohmann::json::parse(read_file(dir.file("Exp_Report.json")));
+        const auto report = nlohmann::json::parse(read_file(dir.file("Exp_Rupture_Report.json")));
         EXPECT_EQ(report["rupture"]["rigidity_from"], c.from) << c.name;
     }
     // A subfault inside the water layer has no rigidity.
@@ -421,7 +421,7 @@ TEST(PublishedVariants, OddRowsAreReadAndSaid) {
         EXPECT_EQ(srf.blocks[0][p].head[6], onsets[p]) << p;
     }
     // The decisions on record, with their lines, in the report.
-    const auto report = nlohmann::json::parse(read_file(dir.file("Exp_Report.json")))["rupture"];
+    const auto report = nlohmann::json::parse(read_file(dir.file("Exp_Rupture_Report.json")))["rupture"];
     std::vector<std::pair<std::int64_t, std::string>> read_as;
     for (const auto& d : report["read_as"]) read_as.emplace_back(d["line"].get<std::int64_t>(), d["topic"].get<std::string>());
     for (const auto& want : std::vector<std::pair<std::int64_t, std::string>>{{6, "header"}, {5, "pulse"}, {7, "positions"}, {1, "hypocentre"},

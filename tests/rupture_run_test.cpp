@@ -328,7 +328,7 @@ TEST(Rupture, InstaseisReleasesTheMomentOfSlipAt32GPaEitherWay) {
     std::snprintf(line, sizeof line, " Instaseis takes mu = 32 GPa whatever the medium: the M0 it computes (N m) = %.7g, over the model's = %.7g\n",
                   expected, 32.0 / 30.0);
     EXPECT_NE(result.out.find(line), std::string::npos) << result.out;
-    const std::string json = read_file(dir.file("Exp_Report.json"));
+    const std::string json = read_file(dir.file("Exp_Rupture_Report.json"));
     EXPECT_NE(json.find("\"reader\": \"Instaseis\""), std::string::npos) << json;
     EXPECT_NE(json.find("\"rigidity_Pa\": 32000000000.0"), std::string::npos) << json;
 }
@@ -411,7 +411,7 @@ TEST(Rupture, TheReportNamesTheShortestPulseAndTheLargestCorrection) {
     write_file(dir.file("m.csv"), model_csv());
     const Outcome result = rupture(dir.path(), {"--tau=0.1", "--report", "m.csv"});
     ASSERT_EQ(result.status, 0) << result.err;
-    const std::string json = read_file(dir.file("Exp_Report.json"));
+    const std::string json = read_file(dir.file("Exp_Rupture_Report.json"));
     // A key's first number at or after the named section ("" for the whole file).
     const auto number_after = [&](const std::string& key, const std::string& section = "") {
         const std::size_t from = section.empty() ? 0 : json.find("\"" + section + "\"");
@@ -563,8 +563,10 @@ TEST(Rupture, UnusableCommandLines) {
     EXPECT_TRUE(testing_support::directory_entries(dir.path()).empty());
 }
 
-// An earlier SRF that may not be written stays, and nothing else is written.
-TEST(Rupture, AReadOnlyEarlierSrfIsNeverReplaced) {
+// An earlier SRF that may not be written, or a folder that takes no file:
+// one line naming the file and the folder before the console claims
+// anything, the earlier file kept, nothing else written.
+TEST(Rupture, AFileThatCannotBeWrittenIsOneLineBeforeAnythingIsClaimed) {
     TempDir dir;
     ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
     if (!testing_support::can_run_unprivileged(dir.path())) GTEST_SKIP() << "file modes bind no root";
@@ -576,10 +578,18 @@ TEST(Rupture, AReadOnlyEarlierSrfIsNeverReplaced) {
     options.unprivileged = true;
     const Outcome result = rupture(dir.path(), {"--export=srf,srf-sw4", "m.csv"}, options);
     EXPECT_EQ(result.status, 2);
-    EXPECT_NE(result.err.find("can't write file\napparent state: unit 32 named Exp_Rupture_sw4.srf"), std::string::npos)
-        << result.err;
+    EXPECT_EQ(result.err, "exp-slipv: cannot write Exp_Rupture_sw4.srf in .: the file may only be read\n");
+    EXPECT_EQ(result.out, "");
     EXPECT_EQ(read_file(dir.file("Exp_Rupture_sw4.srf")), "an earlier rupture");
     EXPECT_EQ(testing_support::directory_entries(dir.path()).size(), 2u) << "a file was written";
+
+    ASSERT_EQ(::mkdir(dir.file("out").c_str(), 0555), 0);
+    const Outcome folder = rupture(dir.path(), {"--output-dir=out", "--report", "m.csv"}, options);
+    EXPECT_EQ(folder.status, 2);
+    EXPECT_EQ(folder.err, "exp-slipv: cannot write Exp_Rupture.srf in out: Permission denied\n");
+    EXPECT_EQ(folder.out, "");
+    EXPECT_TRUE(testing_support::directory_entries(dir.file("out")).empty());
+    ASSERT_EQ(::chmod(dir.file("out").c_str(), 0755), 0);
 }
 
 std::string large_model() {
@@ -653,7 +663,7 @@ const std::vector<std::pair<std::string, std::string>> earlier_files = {
     {"Exp_MomentRate.csv", "an earlier moment rate\n"},
     {"Exp_MomentRate_Amp.csv", "an earlier spectrum\n"},
     {"Exp_Subfaults.csv", "an earlier table\n"},
-    {"Exp_Report.json", "an earlier report\n"},
+    {"Exp_Rupture_Report.json", "an earlier report\n"},
 };
 
 void expect_earlier_files(const TempDir& dir, const std::string& what) {
@@ -782,7 +792,7 @@ TEST(Rupture, ImplausibleValuesAreWarnedOfOnce) {
         const Outcome result = rupture(dir.path(), {"--report", "m.csv"});
         EXPECT_EQ(result.status, 0) << rows;
         EXPECT_EQ(result.err, warnings) << rows;
-        const nlohmann::json listed = nlohmann::json::parse(read_file(dir.file("Exp_Report.json"))).at("rupture").at("warnings");
+        const nlohmann::json listed = nlohmann::json::parse(read_file(dir.file("Exp_Rupture_Report.json"))).at("rupture").at("warnings");
         std::string joined;
         for (const nlohmann::json& text : listed) joined += "exp-slipv: warning: " + text.get<std::string>() + "\n";
         EXPECT_EQ(joined, warnings) << rows;
@@ -811,7 +821,7 @@ TEST(Rupture, TheBandAgreesWithTheSpectrumFile) {
             if (std::fabs(value(r[1]) - closed) > 0.01 * closed) break;
             band = value(r[0]);
         }
-        const nlohmann::json stated = nlohmann::json::parse(read_file(dir.file("Exp_Report.json"))).at("rupture").at("band_within_1_percent_hz");
+        const nlohmann::json stated = nlohmann::json::parse(read_file(dir.file("Exp_Rupture_Report.json"))).at("rupture").at("band_within_1_percent_hz");
         if (band < 0) {
             EXPECT_TRUE(stated.is_null()) << args[0];
             EXPECT_NE(result.out.find("up to (Hz) = none, not even at 0 Hz\n"), std::string::npos) << result.out;

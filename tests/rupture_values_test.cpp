@@ -53,7 +53,7 @@ SrfText srf_of(const TempDir& dir, const std::string& csv) {
     return result.status == 0 ? read_srf(read_file(dir.file("Exp_Rupture.srf"))) : SrfText{};
 }
 
-json report_of(const TempDir& dir) { return json::parse(read_file(dir.file("Exp_Report.json"))).at("rupture"); }
+json report_of(const TempDir& dir) { return json::parse(read_file(dir.file("Exp_Rupture_Report.json"))).at("rupture"); }
 
 // The mu of a row that gives vs and density is density vs^2: the moment
 // (in the transcript, the report and the subfault table) is mu A D with it.

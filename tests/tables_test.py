@@ -140,7 +140,7 @@ def built_fault(program, folder):
                                            ("cell_down_km", row.cell_down_km, 2.0, 1e-6)]:
             if not near(got, want, tolerance):
                 fail(f"built fault, row {k + 1}: {name} {got!r}, expected {want!r}")
-    report = json.load(open(os.path.join(folder, "Exp_Report.json")))["rupture"]
+    report = json.load(open(os.path.join(folder, "Exp_Rupture_Report.json")))["rupture"]
     total = exact_sum(os.path.join(folder, "Exp_Subfaults.csv"))
     if total != report["moment_Nm"]:
         fail(f"built fault: the moments sum to {total!r}, the report's M0 is {report['moment_Nm']!r}")
@@ -302,7 +302,7 @@ def real_model(program, model, folder):
         worst = max(worst, max(math.hypot(a, d) for a, d in segment_errors))
     if worst > 0.05:
         fail(f"{name}: a row's plane position lands {worst:.3f} km from its SRF point")
-    report = json.load(open(os.path.join(folder, "Exp_Report.json")))["rupture"]
+    report = json.load(open(os.path.join(folder, "Exp_Rupture_Report.json")))["rupture"]
     total = exact_sum(os.path.join(folder, "Exp_Subfaults.csv"))
     if total != report["moment_Nm"]:
         fail(f"{name}: the moments sum to {total!r}, the report's M0 is {report['moment_Nm']!r}")
@@ -352,7 +352,7 @@ def moved_hypocentre(program, model):
         with open(os.path.join(folder, "moved.fsp"), "w") as f:
             f.write(moved)
         run(program, ["rupture", "--export=srf", "--report", "moved.fsp"], folder)
-        h = json.load(open(os.path.join(folder, "Exp_Report.json")))["rupture"]["hypocentre"]
+        h = json.load(open(os.path.join(folder, "Exp_Rupture_Report.json")))["rupture"]["hypocentre"]
         table = read_table(os.path.join(folder, "Exp_Subfaults.csv"), SUBFAULT_COLUMNS)
         third = table[(table.segment == 3) & (table.lat_deg == float(lat)) & (table.lon_deg == float(lon))]
         if h["segment"] != 3 or len(third) != 1 or abs(h["along_strike_km"] - third.along_strike_km.iloc[0]) > 0.01 or \

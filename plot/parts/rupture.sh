@@ -112,9 +112,9 @@ draw_rupture() {
   first_onset=$(awk -F, 'NR == 2 || (NR > 2 && $12 < low) { low = $12 } END { print low }' "$table")
   # The hypocentre from the run's report, where the report is of this run.
   hypocentre_segment=""
-  if report_of_run "$dir/Exp_MomentRate.csv" "$dir/Exp_Report.json" rupture &&
-    [[ -n $(report_value "$dir/Exp_Report.json" rupture.hypocentre.segment) ]]; then
-    local report=$dir/Exp_Report.json
+  if report_of_run "$dir/Exp_MomentRate.csv" "$dir/Exp_Rupture_Report.json" rupture &&
+    [[ -n $(report_value "$dir/Exp_Rupture_Report.json" rupture.hypocentre.segment) ]]; then
+    local report=$dir/Exp_Rupture_Report.json
     hypocentre_segment=$(report_value "$report" rupture.hypocentre.segment)
     hypocentre_along=$(report_value "$report" rupture.hypocentre.along_strike_km)
     hypocentre_down=$(report_value "$report" rupture.hypocentre.down_dip_km)
@@ -134,7 +134,7 @@ draw_rupture() {
     pictures+=("Exp_Rupture_Slip_$segment.png")
   done
   rm -f "$work/segment.dat"
-  draw_moment_rate "$dir/Exp_MomentRate.csv" "$dir/Exp_MomentRate_Amp.csv" "$dir/Exp_Report.json" rupture \
+  draw_moment_rate "$dir/Exp_MomentRate.csv" "$dir/Exp_MomentRate_Amp.csv" "$dir/Exp_Rupture_Report.json" rupture \
     Exp_MomentRate.png Exp_MomentRate_Amp.png rupture
   # The maps of an earlier run's segments go with it.
   rm -f "$dir"/Exp_Rupture_Slip_*.png

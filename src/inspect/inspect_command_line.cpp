@@ -54,10 +54,11 @@ std::string inspect_help_text() {
     return R"(Usage: exp-slipv inspect [OPTION]... FILE.srf
 Check an SRF file (1.0 or 2.0) made by any program: print the rupture's
 figures, what the file holds that a reader may mishandle (with its lines),
-and what SW4, SeisSol and Instaseis will each make of it; write the
-moment-rate function (Exp_Inspect_MomentRate.csv) and its sampled amplitude
-spectrum (Exp_Inspect_MomentRate_Amp.csv).  The files are replaced together
-at the end, or none of them.
+and what SW4, SeisSol and Instaseis will each make of it, with the M0 each
+computes; write the moment-rate function (Exp_Inspect_MomentRate.csv), its
+sampled amplitude spectrum (Exp_Inspect_MomentRate_Amp.csv) and the points
+(Exp_Inspect_Points.csv).  The files are replaced together at the end, or
+none of them.
 
       --dt=SECONDS              step of the moment-rate function (default: the
                                 DT of the first point)
@@ -65,7 +66,7 @@ at the end, or none of them.
                                 3.0e10)
       --output-dir=DIR          write the files into DIR, which must exist
       --report                  also write the figures, findings and verdicts
-                                to Exp_Report.json
+                                to Exp_Inspect_Report.json
       --threads=N               read on N threads (default: every core); the
                                 files are the same for any N
   -h, --help                    show this help and end

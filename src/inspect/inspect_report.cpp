@@ -59,6 +59,30 @@ std::string record_moment_line(const InspectFigures& f) {
     return text;
 }
 
+// The headline M0 and what its mu rests on.
+std::string moment_line(const InspectFigures& f) {
+    const SrfFacts& s = f.facts;
+    std::string text = " M0 (N m) = " + figure_text(f.moment.total_nm);
+    const std::string option = "mu = " + figure_text(f.rigidity_pa) + " Pa (--rigidity)";
+    if (s.points > 0 && s.points_at_option_rigidity == s.points)
+        text += ", resting on " + option + ": the file gives no VS and DEN";
+    else if (s.points_at_option_rigidity > 0)
+        text += ", " + option + " for the " + count_of(s.points_at_option_rigidity, "points") + " without VS and DEN";
+    return text;
+}
+
+// Departures below this, relative, are the rounding of the sums.
+constexpr double moment_same = 1e-6;
+
+std::string reader_moment_line(const ReaderMoment& m, double file_moment_nm) {
+    if (std::isnan(m.nm)) return "   M0: " + m.basis;
+    std::string text = "   M0 (N m) = " + figure_text(m.nm) +
+                       (m.nm > 0.0 ? ", Mw " + figure_text(moment_magnitude(m.nm)) : std::string()) + ": " + m.basis;
+    if (!m.solver_medium && file_moment_nm > 0.0 && std::fabs(m.nm / file_moment_nm - 1.0) > moment_same)
+        text += ", " + figure_text(m.nm / file_moment_nm) + " of the file's M0";
+    return text;
+}
+
 }  // namespace
 
 std::vector<std::string> inspect_console_lines(const InspectFigures& f) {
@@ -67,9 +91,7 @@ std::vector<std::string> inspect_console_lines(const InspectFigures& f) {
     lines.push_back(layout_line(s));
     lines.push_back(" Points = " + std::to_string(s.points) + ", with slip = " + std::to_string(s.points_with_slip) +
                     ", segments = " + std::to_string(segments(s)));
-    lines.push_back(" M0 (N m) = " + figure_text(f.moment.total_nm) + (s.eight_fields > 0 ? ", mu = " + figure_text(f.rigidity_pa) +
-                                                                     " Pa where a point gives no VS and DEN"
-                                                                   : std::string()));
+    lines.push_back(moment_line(f));
     lines.push_back(" Mw = " + (f.moment.total_nm > 0.0 ? figure_text(f.mw) : std::string("none (no slip)")));
     if (s.points_with_slip > 0) {
         lines.push_back(" Duration (s) = " + figure_text(f.moment.end_s - f.moment.first_onset_s) + ", from " +
@@ -104,6 +126,9 @@ std::vector<std::string> inspect_console_lines(const InspectFigures& f) {
         lines.push_back(text);
         if (verdict.reasons.size() > 1)
             for (const std::string& reason : verdict.reasons) lines.push_back("   - " + reason);
+        if (verdict.moment && verdict.kind != Verdict::Kind::cannot)
+            // Against a headline that rests on --rigidity, a ratio says nothing.
+            lines.push_back(reader_moment_line(*verdict.moment, s.points_at_option_rigidity == 0 ? f.moment.total_nm : 0.0));
     }
     return lines;
 }
@@ -121,6 +146,7 @@ std::string inspect_json(const InspectFigures& f) {
     r["points"] = s.points;
     r["points_with_slip"] = s.points_with_slip;
     r["rigidity_Pa_without_vs_den"] = f.rigidity_pa;
+    r["points_at_rigidity_option"] = s.points_at_option_rigidity;
     r["moment_Nm"] = f.moment.total_nm;
     r["mw"] = f.moment.total_nm > 0.0 ? ordered_json(f.mw) : ordered_json(nullptr);
     r["first_onset_s"] = f.moment.first_onset_s;
@@ -149,11 +175,17 @@ std::string inspect_json(const InspectFigures& f) {
     }
     r["findings"] = findings;
     ordered_json readers = ordered_json::array();
-    for (const auto& [reader, verdict] : f.verdicts)
-        readers.push_back({{"reader", reader->name},
-                           {"input", reader->input},
-                           {"verdict", verdict_words(verdict.kind)},
-                           {"reasons", verdict.reasons}});
+    for (const auto& [reader, verdict] : f.verdicts) {
+        ordered_json item = {{"reader", reader->name},
+                             {"input", reader->input},
+                             {"verdict", verdict_words(verdict.kind)},
+                             {"reasons", verdict.reasons}};
+        const bool stated = verdict.moment && verdict.kind != Verdict::Kind::cannot && !std::isnan(verdict.moment->nm);
+        item["moment_Nm"] = stated ? ordered_json(verdict.moment->nm) : ordered_json(nullptr);
+        item["mw"] = stated && verdict.moment->nm > 0.0 ? ordered_json(moment_magnitude(verdict.moment->nm)) : ordered_json(nullptr);
+        item["moment_rests_on"] = verdict.moment ? ordered_json(verdict.moment->basis) : ordered_json(nullptr);
+        readers.push_back(item);
+    }
     r["readers"] = readers;
     ordered_json root;
     root["srf"] = r;

@@ -73,7 +73,14 @@ private:
     ReadingProgress& progress_;
 };
 
+std::vector<std::string> output_files(const InspectOptions& o) {
+    std::vector<std::string> files = {inspect_rate_file_name, inspect_spectrum_file_name, inspect_points_file_name};
+    if (o.report) files.emplace_back(inspect_report_file_name);
+    return files;
+}
+
 void run_inspection(const InspectOptions& o) {
+    check_outputs_writable(o.output_dir, output_files(o));
     // Read the file in one pass: facts, findings, moment and moment rate.
     Inspection inspection(o.rigidity_pa, o.dt);
     MomentRate rate;
@@ -121,12 +128,6 @@ void run_inspection(const InspectOptions& o) {
     say(" The points are stored in " + path_of(o, inspect_points_file_name));
     if (o.report) say(" The report is stored in " + path_of(o, inspect_report_file_name));
     say("");
-
-    // Every file is known to be writable before the first one changes.
-    textio::check_replacing_output(moment_rate_unit, path_of(o, inspect_rate_file_name));
-    textio::check_replacing_output(moment_spectrum_unit, path_of(o, inspect_spectrum_file_name));
-    textio::check_replacing_output(points_unit, path_of(o, inspect_points_file_name));
-    if (o.report) textio::check_replacing_output(report_unit, path_of(o, inspect_report_file_name));
 
     // The files are replaced together at the end, or none of them.
     textio::hold_replacements();

@@ -199,7 +199,10 @@ void Inspection::finish() {
 
 // VS^2 DEN where a point gives them, else the option's; USGS's marks named.
 double Inspection::rigidity_of(const SrfPoint& p) {
-    if (p.fields != 10) return rigidity_pa_;
+    if (p.fields != 10) {
+        ++facts_.points_at_option_rigidity;
+        return rigidity_pa_;
+    }
     if (p.vs_cm_s > 0.0 && p.den_g_cm3 > 0.0) {
         const double mu = p.vs_cm_s * p.vs_cm_s * p.den_g_cm3 * pa_per_cgs_rigidity;
         if (!std::isfinite(mu)) throw ModelError{p.line, "mu = VS^2 DEN is beyond a double"};
@@ -207,6 +210,7 @@ double Inspection::rigidity_of(const SrfPoint& p) {
     }
     const bool usgs = p.vs_cm_s == usgs_no_medium && p.den_g_cm3 == usgs_no_medium;
     facts_.findings.add(usgs ? Finding::usgs_medium : Finding::rigidity_assumed, p.line);
+    ++facts_.points_at_option_rigidity;
     return rigidity_pa_;
 }
 
@@ -231,6 +235,7 @@ void Inspection::add_moment(const SrfPoint& p) {
         facts_.findings.add(Finding::area_in_km2, p.line, {});
         km2_moment_nm_ += area_factor * slip;
     }
+    add_reader_moments(p, area_factor * slip);
     if (p.fields == 10 && p.vs_cm_s == usgs_no_medium && p.den_g_cm3 == usgs_no_medium)
         usgs_medium_read_nm_ += p.vs_cm_s * p.vs_cm_s * p.den_g_cm3 * pa_per_cgs_rigidity * p.area_cm2 * m2_per_cm2 *
                                 m_per_cm * slip;
@@ -256,6 +261,20 @@ void Inspection::add_moment(const SrfPoint& p) {
         combined_[k] = std::hypot(r1, r2);
     }
     rate_.add(combined_, p.tinit_s, p.dt_s, area_factor, p.line);
+}
+
+// What each reader's own rule makes of the point: the first block's at
+// the file's mu, AREA SLIP1 alone, and VS^2 DEN with the samples' slip.
+void Inspection::add_reader_moments(const SrfPoint& p, double moment_nm) {
+    ReaderMoments& m = facts_.reader_moments;
+    if (p.block == 0) {
+        m.first_block_nm += moment_nm;
+        m.first_block_slip1_area_m3 += p.area_cm2 * m2_per_cm2 * p.slip_cm[0] * m_per_cm;
+    }
+    if (p.fields != 10) return;
+    const double samples_slip_cm = std::hypot(p.dt_s * sums_[0], p.dt_s * sums_[1]);
+    m.samples_vs_den_nm += p.vs_cm_s * p.vs_cm_s * p.den_g_cm3 * pa_per_cgs_rigidity * p.area_cm2 * m2_per_cm2 *
+                           samples_slip_cm * m_per_cm;
 }
 
 }  // namespace exp_slipv

@@ -16,6 +16,17 @@ namespace exp_slipv {
 
 inline constexpr double sum_tolerance = 1e-3;  // DT sum against SLIP, relative
 
+// The moments the readers compute, each by its own rule, N m.
+struct ReaderMoments {
+    // The first POINTS block's at the file's mu (VS^2 DEN, else
+    // --rigidity): a reader of the first block with the file's medium.
+    double first_block_nm = 0.0;
+    double first_block_slip1_area_m3 = 0.0;  // sum AREA SLIP1 over the first block
+    // VS^2 DEN AREA |(DT sum u1, DT sum u2)| over the points with VS and DEN:
+    // the slip from the samples, mu from the file as written.
+    double samples_vs_den_nm = 0.0;
+};
+
 struct SrfFacts {
     std::string version;            // as written; empty where there is no version line
     bool plane = false;
@@ -33,6 +44,8 @@ struct SrfFacts {
     std::uint64_t trapezoid_not_one = 0;
     std::int64_t trapezoid_line = 0;
     double trapezoid_sum = 0.0;  // of the first
+    std::uint64_t points_at_option_rigidity = 0;  // without a usable VS and DEN
+    ReaderMoments reader_moments;
     Findings findings;
 };
 
@@ -81,6 +94,7 @@ private:
     void check_samples(const SrfPoint& p);
     void check_trapezoid(const SrfPoint& p, double sum);
     void add_moment(const SrfPoint& p);
+    void add_reader_moments(const SrfPoint& p, double moment_nm);
     double rigidity_of(const SrfPoint& p);
     void check_plausibility(const SrfPoint& p);
 

@@ -2,6 +2,7 @@
 // each lives in one file of solvers/ and registers itself.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,10 +11,20 @@
 
 namespace exp_slipv {
 
+// The moment a reader computes from the file, where it reads it, and what
+// that rests on.
+struct ReaderMoment {
+    double nm = 0.0;  // NaN where it rests on what the solver is given
+    std::string basis;  // "AREA SLIP1 32 GPa"
+    // The figure takes the file's mu; the solver takes its own medium's.
+    bool solver_medium = false;
+};
+
 struct Verdict {
     enum class Kind { as_written, reads_but, cannot };
     Kind kind = Kind::as_written;
     std::vector<std::string> reasons;  // what changes what it computes, or why it cannot
+    std::optional<ReaderMoment> moment;
     // A reason it cannot read the file outweighs what it would misread.
     void cannot(std::string why) {
         if (kind != Kind::cannot) reasons.clear();

@@ -1,5 +1,6 @@
 #include "run/file_mode_parts.hpp"
 
+#include <cstring>
 #include <new>
 
 #include "command_line/program_identity.hpp"
@@ -13,6 +14,19 @@ std::string output_path(const std::string& dir, std::string_view file) {
     std::string path = dir;
     if (!path.empty() && path.back() != '/') path += '/';
     return path += file;
+}
+
+void check_outputs_writable(const std::string& dir, const std::vector<std::string>& files) {
+    for (const std::string& file : files) {
+        const textio::WriteProbe probe = textio::probe_writable(output_path(dir, file), true);
+        if (probe.verdict == textio::WriteProbe::Verdict::writable) continue;
+        const std::string reason = probe.verdict == textio::WriteProbe::Verdict::read_only
+                                       ? "the file may only be read"
+                                       : std::string(std::strerror(probe.error));
+        textio::write_bytes(textio::error_unit, std::string(program_name) + ": cannot write " + file + " in " +
+                                                    (dir.empty() ? std::string(".") : dir) + ": " + reason + "\n");
+        textio::abandon(textio::status_fatal_report);
+    }
 }
 
 void refuse_file(const std::string& path, const ModelError& error, int status) {

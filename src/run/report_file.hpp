@@ -1,5 +1,5 @@
-// The JSON report's file name (the single pulse's and the rupture's; the
-// inspector names its own) and its unit, alike in every mode.
+// The single pulse's JSON report's file name (the rupture and the inspector
+// name their own) and the report's unit, alike in every mode.
 #pragma once
 
 namespace exp_slipv {

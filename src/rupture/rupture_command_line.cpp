@@ -167,7 +167,7 @@ a model's shape and shape parameters win over these:
 Output:
       --export=FORMAT[,FORMAT...]  the SRF files (default srf):
 )" + layouts + R"(      --output-dir=DIR          write the files into DIR, which must exist
-      --report                  also write the figures to Exp_Report.json
+      --report                  also write the figures to Exp_Rupture_Report.json
       --threads=N               work on N threads (default: every core); the
                                 files are the same for any N
   -h, --help                    show this help and end

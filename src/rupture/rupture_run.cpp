@@ -38,6 +38,9 @@ constexpr int first_srf_unit = 31;
 constexpr int moment_rate_unit = 41;
 constexpr int moment_spectrum_unit = 42;
 constexpr int subfaults_unit = 43;
+// The rupture's own report, so that a rupture run in a single pulse's
+// folder keeps that pulse's report.
+constexpr const char* rupture_report_file_name = "Exp_Rupture_Report.json";
 // The pulses the transcript names one by one; the rest are counted.
 constexpr std::size_t pulses_named = 8;
 
@@ -95,7 +98,7 @@ void announce_files(const RuptureOptions& o) {
     say(" Moment-rate function is stored in " + path_of(o, moment_rate_file_name));
     say(" Its amplitude spectrum is stored in " + path_of(o, moment_spectrum_file_name));
     say(" The subfaults are stored in " + path_of(o, subfaults_file_name));
-    if (o.report) say(" The report is stored in " + path_of(o, report_file_name));
+    if (o.report) say(" The report is stored in " + path_of(o, rupture_report_file_name));
     say("");
 }
 
@@ -121,13 +124,12 @@ std::vector<std::string> warn_of_implausible_values(const RuptureOptions& o, con
     return texts;
 }
 
-// Every file is known to be writable before the first one changes.
-void check_files_writable(const RuptureOptions& o) {
-    for (const OutputFile& f : srf_files(o)) textio::check_replacing_output(f.unit, f.path);
-    textio::check_replacing_output(moment_rate_unit, path_of(o, moment_rate_file_name));
-    textio::check_replacing_output(moment_spectrum_unit, path_of(o, moment_spectrum_file_name));
-    textio::check_replacing_output(subfaults_unit, path_of(o, subfaults_file_name));
-    if (o.report) textio::check_replacing_output(report_unit, path_of(o, report_file_name));
+std::vector<std::string> output_files(const RuptureOptions& o) {
+    std::vector<std::string> files;
+    for (const SrfLayout* layout : o.layouts) files.emplace_back(layout->file_name);
+    files.insert(files.end(), {moment_rate_file_name, moment_spectrum_file_name, subfaults_file_name});
+    if (o.report) files.emplace_back(rupture_report_file_name);
+    return files;
 }
 
 SrfContent srf_content(const RuptureOptions& o, const RuptureModel& model, const std::vector<SegmentLayout>& segments,
@@ -145,6 +147,7 @@ SrfContent srf_content(const RuptureOptions& o, const RuptureModel& model, const
 }
 
 void run_rupture(const RuptureOptions& o) {
+    check_outputs_writable(o.output_dir, output_files(o));
     RuptureModel model;
     try {
         model = read_model(o.model_path, o.defaults);
@@ -165,7 +168,6 @@ void run_rupture(const RuptureOptions& o) {
     const std::vector<std::string> warnings = warn_of_implausible_values(o, model);
     announce_model(o, model);
     announce_files(o);
-    check_files_writable(o);
 
     // The files are replaced together at the end, or none of them.
     textio::hold_replacements();
@@ -188,7 +190,7 @@ void run_rupture(const RuptureOptions& o) {
             figures.reader_moments.push_back({std::string(layout->reader), layout->reader_rigidity_pa,
                                               reader_moment(model, layout->reader_rigidity_pa)});
     if (o.report) {
-        textio::open_unit_replacing(report_unit, path_of(o, report_file_name));
+        textio::open_unit_replacing(report_unit, path_of(o, rupture_report_file_name));
         textio::write_bytes(report_unit, rupture_json(figures));
         textio::close_unit(report_unit);
     }

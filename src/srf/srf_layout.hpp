@@ -8,6 +8,9 @@
 
 namespace exp_slipv {
 
+// Instaseis' reader takes every point's mu as this, whatever the medium.
+inline constexpr double instaseis_rigidity_pa = 3.2e10;
+
 struct SrfLayout {
     std::string_view name;       // as --export takes it: "srf-sw4"
     std::string_view file_name;  // "Exp_Rupture_sw4.srf"

@@ -6,10 +6,13 @@
 // default (normalize=False) multiplies the moment by their trapezoid sum.
 #include "inspect/solver_reader.hpp"
 
+#include "srf/srf_layout.hpp"
 #include "wording/figure_text.hpp"
 
 namespace exp_slipv {
 namespace {
+
+constexpr double pa_per_gpa = 1e9;
 
 Verdict judge(const SrfFacts& f) {
     Verdict v;
@@ -32,6 +35,10 @@ Verdict judge(const SrfFacts& f) {
               count_of(f.trapezoid_not_one, "points") + (f.trapezoid_not_one == 1 ? ", at line " : ", the first at line ") +
               std::to_string(f.trapezoid_line) +
               ": " + figure_text(f.trapezoid_sum) + "); give normalize=True");
+    v.moment = ReaderMoment{instaseis_rigidity_pa * f.reader_moments.first_block_slip1_area_m3,
+                            "AREA SLIP1 at its fixed mu of " + figure_text(instaseis_rigidity_pa / pa_per_gpa) + " GPa" +
+                                (f.trapezoid_not_one > 0 ? ", with normalize=True" : ""),
+                            false};
     return v;
 }
 

@@ -5,6 +5,9 @@
 // the version on the first line.
 #include "inspect/solver_reader.hpp"
 
+#include <cmath>
+#include <limits>
+
 namespace exp_slipv {
 namespace {
 
@@ -34,6 +37,15 @@ Verdict judge(const SrfFacts& f) {
     if (f.findings.has(Finding::rigidity_assumed))
         v.but("it takes mu = VS^2 DEN from each point: where they are not positive, no moment or a negative one " +
               where(f, Finding::rigidity_assumed));
+    if (f.eight_fields > 0)
+        v.moment = ReaderMoment{std::numeric_limits<double>::quiet_NaN(),
+                                "it rests on the mu its material gives the " + count_of(f.eight_fields, "points") +
+                                    " without VS and DEN",
+                                true};
+    else if (!std::isfinite(f.reader_moments.samples_vs_den_nm))
+        v.moment = ReaderMoment{std::numeric_limits<double>::quiet_NaN(), "VS^2 DEN AREA times the slip is beyond a double", false};
+    else
+        v.moment = ReaderMoment{f.reader_moments.samples_vs_den_nm, "mu = VS^2 DEN, the slip from the samples", false};
     return v;
 }
 

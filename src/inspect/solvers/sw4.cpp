@@ -36,6 +36,11 @@ Verdict judge(const SrfFacts& f) {
     if (f.findings.has(Finding::zero_samples_without_slip))
         v.but("all-zero samples rescaled to unit area give NaN, even without slip " +
               where(f, Finding::zero_samples_without_slip));
+    v.moment = ReaderMoment{f.reader_moments.first_block_nm,
+                            std::string(f.points_at_option_rigidity == 0 ? "at the file's VS^2 DEN"
+                                                                          : "at the file's mu (--rigidity where no VS and DEN)") +
+                                "; it takes its grid's mu at each point, so its M0 depends on the grid",
+                            true};
     return v;
 }
 

@@ -15,7 +15,7 @@ constexpr SrfLayout layout{.name = "srf-instaseis",
                            .takes_across = false,
                            .across_problem = "Instaseis's reader turns u2 by the wrong rake",
                            .unit_area_samples = true,
-                           .reader_rigidity_pa = 3.2e10};
+                           .reader_rigidity_pa = instaseis_rigidity_pa};
 const bool registered = register_srf_layout(layout);
 }  // namespace
 }  // namespace exp_slipv
