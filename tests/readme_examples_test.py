@@ -60,6 +60,24 @@ with tempfile.TemporaryDirectory() as folder:
     expect("refusal status", result.returncode, 65)
     expect("refusal", result.stderr, block_after(command, "```"))
 
+# The README's quick start, run as written in a new folder: each solver's
+# file written, SW4's inspected, its verdict "reads it as written", both
+# reports left.
+quick_start = open(readme_path, encoding="utf-8").read()
+quick_start = quick_start[quick_start.index("## Quick start"):quick_start.index("## Read on")]
+commands = [line.strip().split()[1:] for line in quick_start.split("\n")
+            if line.startswith("    exp-slipv rupture") or line.startswith("    exp-slipv inspect")]
+expect("the quick start's rupture and inspect commands", [c[0] for c in commands], ["rupture", "inspect"])
+with tempfile.TemporaryDirectory() as folder:
+    os.symlink(os.path.abspath(examples), os.path.join(folder, "examples"))
+    for args in commands:
+        result = run(args, folder)
+        expect(f"quick start {' '.join(args)}: status", result.returncode, 0)
+    verdicts = [line for line in result.stdout.split("\n") if line.startswith("  SW4 (")]
+    expect("quick start: SW4's verdict", verdicts, ["  SW4 (rupture file=): reads it as written"])
+    for report in ["Exp_Rupture_Report.json", "Exp_Inspect_Report.json"]:
+        expect(f"quick start: {report} left", os.path.exists(os.path.join(folder, report)), True)
+
 if failures:
     print("\n\n".join(failures))
     sys.exit(1)

@@ -537,6 +537,40 @@ TEST(Rupture, BadModelsAreRefusedWithTheirLine) {
     }
 }
 
+// A file of the other mode's kind, known by its content whatever its name:
+// one line saying what it is and which mode takes it, status 65, nothing
+// written; a file of neither kind keeps the reader's own refusal.
+TEST(Rupture, EachModeNamesAFileOfTheOtherModesKind) {
+    const std::string srf = "2.0\nPLANE 1\n-117 34 2 1 2.00 1.00\n90 60 0.00 0.00 0.50\nPOINTS 0\n";
+    struct Kind {
+        const char* mode;
+        std::string text;
+        std::string message;  // after "exp-slipv: f.txt:"
+    };
+    const std::vector<Kind> cases = {
+        {"rupture", srf, "1: an SRF file (a solver's source, not a rupture model): 'exp-slipv inspect f.txt' checks it"},
+        {"rupture", "# made by hand\n\n  1.0\r\nPOINTS 1\n", "1: an SRF file (a solver's source"},
+        {"rupture", "\xEF\xBB\xBFpoints 1\n", "1: an SRF file (a solver's source"},
+        {"rupture", "PLANE 1\n", "1: an SRF file (a solver's source"},
+        {"rupture", "2.0 1\n", "1: unknown column '2.0 1'"},
+        {"inspect", "%-------\n% Event : Illapel\n", "1: a rupture model (FSP), not an SRF: 'exp-slipv rupture f.txt' reads it"},
+        {"inspect", "# subfaults\nlon_deg,lat_deg,depth_km\n", "1: a rupture model (subfault table), not an SRF"},
+        {"inspect", "#Total number of fault_segments=     1\n", "1: a rupture model (USGS .param), not an SRF"},
+        {"inspect", "lon,lat_deg\n", "1: 'lon,lat_deg' where the version"},
+        {"inspect", "2.0\nPOINTS x\n", "2: POINTS 'x'"},
+    };
+    for (const Kind& c : cases) {
+        TempDir dir;
+        write_file(dir.file("f.txt"), c.text);
+        const Outcome result = testing_support::run_mode(c.mode, dir.path(), {"f.txt"}, {}, 60000);
+        EXPECT_EQ(result.status, 65) << c.mode << " " << c.text;
+        EXPECT_EQ(result.err.rfind("exp-slipv: f.txt:" + c.message, 0), 0u) << c.mode << " " << c.text << "\n" << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(testing_support::directory_entries(dir.path()).size(), 1u) << c.text << ": a file was written";
+    }
+}
+
 // Command lines the mode cannot use: status 64, two lines, nothing written.
 TEST(Rupture, UnusableCommandLines) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {

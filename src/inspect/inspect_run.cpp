@@ -9,6 +9,7 @@
 #include "inspect/points_file.hpp"
 #include "inspect/srf_file.hpp"
 #include "model/model_error.hpp"
+#include "model/model_reader.hpp"
 #include "moment/moment_rate_files.hpp"
 #include "parallel/progress.hpp"
 #include "run/program_messages.hpp"
@@ -39,6 +40,15 @@ std::string path_of(const InspectOptions& o, std::string_view file) { return out
 
 [[noreturn]] void refuse_srf(const InspectOptions& o, const ModelError& error) {
     refuse_file(o.srf_path, error, status_unreadable_srf);
+}
+
+// A rupture model given to the inspector is named as what it is, with the
+// mode that reads it, rather than refused for a field it never meant.
+void refuse_rupture_model(const InspectOptions& o, const std::string& head) {
+    const std::string_view format = identified_model_format(head);
+    if (format.empty()) return;
+    refuse_srf(o, ModelError{1, "a rupture model (" + std::string(format) + "), not an SRF: 'exp-slipv rupture " + o.srf_path +
+                                    "' reads it"});
 }
 
 // Progress by the bytes read, on a terminal.
@@ -98,6 +108,7 @@ void run_inspection(const InspectOptions& o) {
             inspection.finish();
             rate = std::move(inspection).moment_rate();
         } catch (const ModelError& error) {
+            refuse_rupture_model(o, file.head());
             refuse_srf(o, error);
         } catch (const ModelReadFailure& failure) {
             fail_reading(failure);

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <thread>
@@ -54,11 +55,25 @@ ReadBytes SrfFile::reader() {
             // signals; the main thread acts on them.
             if (on_main_thread && textio::wait_for(fd_, POLLIN) == textio::Wait::interrupted) textio::check_stop_request();
             const ssize_t count = ::read(fd_, into, capacity);
-            if (count >= 0) return static_cast<std::size_t>(count);
+            if (count >= 0) {
+                keep_head(into, static_cast<std::size_t>(count));
+                return static_cast<std::size_t>(count);
+            }
             if (errno != EINTR) throw ModelReadFailure{system_reason("cannot read", path_, errno)};
             if (on_main_thread) textio::check_stop_request();
         }
     };
+}
+
+void SrfFile::keep_head(const char* bytes, std::size_t count) {
+    const std::lock_guard<std::mutex> lock(head_mutex_);
+    if (head_.size() < head_bytes) head_.append(bytes, std::min(count, head_bytes - head_.size()));
+}
+
+std::string SrfFile::head() const {
+    constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+    const std::lock_guard<std::mutex> lock(head_mutex_);
+    return head_.starts_with(byte_order_mark) ? head_.substr(byte_order_mark.size()) : head_;
 }
 
 }  // namespace exp_slipv

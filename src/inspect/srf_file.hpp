@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "srf/reading/text_chunks.hpp"
@@ -20,8 +21,15 @@ public:
     ReadBytes reader();
     // Its size where it is a regular file, else 0.
     std::uint64_t size() const { return size_; }
+    // Its first bytes read so far (up to head_bytes), without a UTF-8
+    // byte-order mark: what tells another kind of file by sight.
+    std::string head() const;
 
 private:
+    static constexpr std::size_t head_bytes = 4096;
+    void keep_head(const char* bytes, std::size_t count);
+    mutable std::mutex head_mutex_;
+    std::string head_;
     std::string path_;
     int fd_ = -1;
     std::uint64_t size_ = 0;

@@ -26,6 +26,12 @@ void group_by_segment(RuptureModel& model) {
                      [&](const Subfault& a, const Subfault& b) { return rank(a.segment) < rank(b.segment); });
 }
 
+std::vector<const ModelReader*> ranked_readers() {
+    std::vector<const ModelReader*> readers = registry();
+    std::sort(readers.begin(), readers.end(), [](const ModelReader* a, const ModelReader* b) { return a->rank() < b->rank(); });
+    return readers;
+}
+
 }  // namespace
 
 bool register_model_reader(const ModelReader& reader) {
@@ -33,9 +39,14 @@ bool register_model_reader(const ModelReader& reader) {
     return true;
 }
 
+std::string_view identified_model_format(std::string_view head) {
+    for (const ModelReader* reader : ranked_readers())
+        if (!reader->foreign() && reader->identifies(head)) return reader->name();
+    return {};
+}
+
 RuptureModel read_model(const std::string& path, const ModelDefaults& defaults) {
-    std::vector<const ModelReader*> readers = registry();
-    std::sort(readers.begin(), readers.end(), [](const ModelReader* a, const ModelReader* b) { return a->rank() < b->rank(); });
+    const std::vector<const ModelReader*> readers = ranked_readers();
     LineReader lines(path);
     const std::string_view head = lines.head();
     for (const ModelReader* reader : readers) {

@@ -28,11 +28,22 @@ public:
     // recognises the file's first bytes reads it.
     virtual int rank() const = 0;
     virtual bool recognises(std::string_view head) const = 0;
+    // The file is surely of this format, for telling a user who gave it to
+    // another mode what it is; a reader that takes whatever comes last
+    // identifies only what it knows by sight.
+    virtual bool identifies(std::string_view head) const { return recognises(head); }
+    // What the file holds, where this reader only recognises it to refuse
+    // it with a word on which mode takes it; false for a model.
+    virtual bool foreign() const { return false; }
     // The model, or a ModelError naming the line.
     virtual RuptureModel read(LineReader& lines, const ModelDefaults& defaults) const = 0;
 };
 
 bool register_model_reader(const ModelReader& reader);
+
+// The name of the model format the file's first bytes surely are, or an
+// empty view.
+std::string_view identified_model_format(std::string_view head);
 
 // Reads the model at path with the reader that recognises it: a
 // ModelReadFailure when it cannot be read, a ModelError when it cannot be

@@ -222,6 +222,26 @@ public:
     // Asked last: anything that is no other format is read as a table.
     int rank() const override { return 1000; }
     bool recognises(std::string_view) const override { return true; }
+    // Surely a table where the first line that is not skipped names at
+    // least two of its columns.
+    bool identifies(std::string_view head) const override {
+        while (!head.empty()) {
+            const std::size_t end = head.find('\n');
+            std::string_view line = head.substr(0, end);
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+            if (!skipped(line)) {
+                std::vector<std::string_view> fields;
+                split(line, fields);
+                const auto known = std::count_if(fields.begin(), fields.end(), [](std::string_view f) {
+                    return std::any_of(column_names.begin(), column_names.end(), [f](const ColumnName& c) { return c.column == f; });
+                });
+                return known >= 2;
+            }
+            if (end == std::string_view::npos) break;
+            head.remove_prefix(end + 1);
+        }
+        return false;
+    }
 
     RuptureModel read(LineReader& lines, const ModelDefaults& defaults) const override {
         RuptureModel model;
