@@ -316,6 +316,42 @@ TEST(Inspect, IllapelsInstaseisFileStatesInstaseisMoment) {
         << result.out;
 }
 
+// Where the source is.  With a PLANE: SHYP and DHYP from the top centre
+// (-117, 34; strike 90, dip 60; SHYP 0, DHYP 0.5 km): 0.25 km north-south
+// off it (0.5 cos 60, to the south for a dip to the south of east-going
+// strike) and 0.5 sin 60 = 0.433 km down; a degree of latitude is
+// pi 6371 / 180 km.  Without one: the earliest point with slip.
+TEST(Inspect, TheSourceIsLocated) {
+    const double south_deg = 0.25 / (3.14159265358979323846 * 6371.0 / 180.0);
+    struct Where {
+        const char* name;
+        std::string srf;
+        std::string console;  // the hypocentre's and the extent's lines
+        double lat_deg, depth_km;
+    };
+    const std::vector<Where> cases = {
+        {"a PLANE", sw4_srf,
+         " Hypocentre (lon, lat, depth km) = -117, 33.99775, 0.433: the PLANE's SHYP and DHYP (segment 1)\n"
+         " Extent of the points: lon -117.005 to -116.995, lat 34 to 34, depth (km) 0.5 to 0.5\n",
+         34.0 - south_deg, 0.5 * std::sqrt(3.0) / 2.0},
+        {"no PLANE, the later point earlier", replaced(v1_srf, "1.0000e+10 0.0000 0.1000", "1.0000e+10 0.3000 0.1000"),
+         " Hypocentre (lon, lat, depth km) = -116.995, 34, 0.5: the earliest point with slip, at line 6\n"
+         " Extent of the points: lon -117.005 to -116.995, lat 34 to 34, depth (km) 0.5 to 0.5\n",
+         34.0, 0.5},
+    };
+    for (const Where& c : cases) {
+        TempDir dir;
+        write_file(dir.file("f.srf"), c.srf);
+        const Outcome result = inspect(dir.path(), {"--report", "f.srf"});
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_NE(result.out.find(c.console), std::string::npos) << c.name << "\n" << result.out;
+        const json srf = report_of(dir.path());
+        EXPECT_NEAR(srf.at("hypocentre").at("lat_deg").get<double>(), c.lat_deg, 1e-12) << c.name;
+        EXPECT_NEAR(srf.at("hypocentre").at("depth_km").get<double>(), c.depth_km, 1e-12) << c.name;
+        EXPECT_EQ(srf.at("extent").at("lon_deg"), json::parse("[-117.005, -116.995]")) << c.name;
+    }
+}
+
 // A reader that cannot read a file names only why, not what it would
 // misread as well.
 TEST(Inspect, ACannotNamesOnlyWhy) {

@@ -41,12 +41,12 @@ with tempfile.TemporaryDirectory() as folder:
     rupture_files = sorted(f for f in os.listdir(folder) if f.startswith("Exp_"))
     digests = {f: hashlib.sha256(open(os.path.join(folder, f), "rb").read()).hexdigest() for f in rupture_files}
 
-    command = "    $ exp-slipv inspect Exp_Rupture.srf\n"
+    command = "    $ exp-slipv inspect Exp_Rupture_sw4.srf\n"
     shown = block_after(command, "\nThe status is 0")
     # An indented block: four blanks off each line, and the transcript's
     # last, blank line, which the block leaves out.
     want = "".join(line[4:] + "\n" if line else "\n" for line in shown.split("\n")[:-1]) + "\n"
-    result = run(["inspect", "Exp_Rupture.srf"], folder)
+    result = run(["inspect", "Exp_Rupture_sw4.srf"], folder)
     expect("inspect status", result.returncode, 0)
     expect("inspect transcript", result.stdout, want)
 

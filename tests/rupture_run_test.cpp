@@ -537,6 +537,42 @@ TEST(Rupture, BadModelsAreRefusedWithTheirLine) {
     }
 }
 
+// Where the source is: the earliest subfault of a table, with its line;
+// the hypocentre an FSP's header states; the extent of the centres.
+TEST(Rupture, TheSourceIsLocated) {
+    const std::string header = "lon_deg,lat_deg,depth_km,strike_deg,dip_deg,rake_deg,area_m2,slip_m,onset_s\n";
+    const std::string fsp =
+        "% Event : test\n% Loc  : LAT = -31.57  LON = -71.67  DEP = 22.4\n"
+        "% Size : LEN = 20 km WID = 10 km Mo = 2.7e19 Nm\n"
+        "% Mech : STRK = 0 DIP = 20 RAKE = 90\n"
+        "% Invs : Nx = 2 Nz = 1 Fmin = 0 Hz Fmax = 1 Hz\n"
+        "% Invs : Dx = 10 km Dz = 10 km\n"
+        "% LAT LON X==EW Y==NS Z SLIP RAKE\n"
+        "-31.6 -71.7 0 0 20 1 90\n-31.5 -71.7 0 0 20 2 90\n";
+    struct Where {
+        const char* file;
+        std::string text;
+        std::string console;
+    };
+    const std::vector<Where> cases = {
+        {"m.csv", header + "10.5,45,3,120,30,90,1e6,1,2\n# a comment\n10.25,45.125,7,120,30,90,1e6,1,0.5\n",
+         " Hypocentre (lon, lat, depth km) = 10.25, 45.125, 7: the earliest subfault, at m.csv:4\n"
+         " Extent of the subfaults: lon 10.25 to 10.5, lat 45 to 45.125, depth (km) 3 to 7\n"},
+        {"m.fsp", fsp,
+         " Hypocentre (lon, lat, depth km) = -71.67, -31.57, 22.4: the model's header\n"
+         " Extent of the subfaults: lon -71.7 to -71.7, lat -31.6 to -31.5, depth (km) 20 to 20\n"},
+    };
+    for (const Where& c : cases) {
+        TempDir dir;
+        write_file(dir.file(c.file), c.text);
+        const Outcome result = rupture(dir.path(), {"--report", c.file});
+        ASSERT_EQ(result.status, 0) << c.file << result.err;
+        EXPECT_NE(result.out.find(c.console), std::string::npos) << c.file << "\n" << result.out;
+        const nlohmann::json r = nlohmann::json::parse(read_file(dir.file("Exp_Rupture_Report.json"))).at("rupture");
+        EXPECT_EQ(r.at("extent").at("depth_km"), nlohmann::json::parse(c.file == std::string("m.csv") ? "[3, 7]" : "[20, 20]"));
+    }
+}
+
 // A file of the other mode's kind, known by its content whatever its name:
 // one line saying what it is and which mode takes it, status 65, nothing
 // written; a file of neither kind keeps the reader's own refusal.

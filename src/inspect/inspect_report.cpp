@@ -93,6 +93,8 @@ std::vector<std::string> inspect_console_lines(const InspectFigures& f) {
                     ", segments = " + std::to_string(segments(s)));
     lines.push_back(moment_line(f));
     lines.push_back(" Mw = " + (f.moment.total_nm > 0.0 ? figure_text(f.mw) : std::string("none (no slip)")));
+    if (f.location.known) lines.push_back(hypocentre_line(f.location.hypocentre, f.location.source));
+    if (f.location.extent.any) lines.push_back(extent_line(f.location.extent, "points"));
     if (s.points_with_slip > 0) {
         lines.push_back(" Duration (s) = " + figure_text(f.moment.end_s - f.moment.first_onset_s) + ", from " +
                         figure_text(f.moment.first_onset_s) + " to " + figure_text(f.moment.end_s));
@@ -149,6 +151,16 @@ std::string inspect_json(const InspectFigures& f) {
     r["points_at_rigidity_option"] = s.points_at_option_rigidity;
     r["moment_Nm"] = f.moment.total_nm;
     r["mw"] = f.moment.total_nm > 0.0 ? ordered_json(f.mw) : ordered_json(nullptr);
+    const SrfLocation& where = f.location;
+    r["hypocentre"] = where.known ? ordered_json{{"from", where.source},
+                                                 {"lon_deg", where.hypocentre.lon_deg},
+                                                 {"lat_deg", where.hypocentre.lat_deg},
+                                                 {"depth_km", where.hypocentre.depth_km}}
+                                  : ordered_json(nullptr);
+    r["extent"] = where.extent.any ? ordered_json{{"lon_deg", {where.extent.low.lon_deg, where.extent.high.lon_deg}},
+                                                  {"lat_deg", {where.extent.low.lat_deg, where.extent.high.lat_deg}},
+                                                  {"depth_km", {where.extent.low.depth_km, where.extent.high.depth_km}}}
+                                   : ordered_json(nullptr);
     r["first_onset_s"] = f.moment.first_onset_s;
     r["end_s"] = f.moment.end_s;
     r["duration_s"] = f.moment.end_s - f.moment.first_onset_s;

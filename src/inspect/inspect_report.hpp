@@ -17,6 +17,7 @@ struct InspectFigures {
     double rigidity_pa = 0.0;
     SrfFacts facts;
     SrfMoment moment;
+    SrfLocation location;
     double mw = 0.0;
     double dt = 0.0;  // of the moment rate
     int dt_doublings = 0;  // of the first point's DT, to make it

@@ -122,6 +122,7 @@ void run_inspection(const InspectOptions& o) {
     figures.rigidity_pa = o.rigidity_pa;
     figures.facts = inspection.facts();
     figures.moment = inspection.moment();
+    figures.location = inspection.location();
     figures.mw = moment_magnitude(figures.moment.total_nm);
     figures.dt = rate.dt;
     figures.dt_doublings = inspection.moment_rate_doublings();

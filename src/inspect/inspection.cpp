@@ -4,6 +4,7 @@
 #include "model/model_error.hpp"
 #include "model/model_limits.hpp"
 #include "model/plausibility.hpp"
+#include "numbers/earth_frame.hpp"
 
 #include <algorithm>
 #include <bitset>
@@ -35,6 +36,7 @@ void Inspection::version(const std::string& text, std::int64_t line) {
 }
 
 void Inspection::plane_segment(const PlaneSegment& segment) {
+    planes_.push_back(segment);
     const double cells = static_cast<double>(segment.nstk) * static_cast<double>(segment.ndip);
     plane_cells_cm2_.push_back(cells > 0.0 ? segment.len_km * segment.wid_km / cells * cm2_per_km2 : 0.0);
 }
@@ -89,6 +91,7 @@ void Inspection::point(const SrfPoint& p) {
                             std::to_string(p.fields) + " fields in a version " + (version_2 ? "2.0" : "1.0") + " file");
     check_samples(p);
     check_plausibility(p);
+    extent_.add({p.lon, p.lat, p.dep});
     add_moment(p);
 }
 
@@ -197,6 +200,36 @@ void Inspection::finish() {
                                                            figure_text(usgs_medium_read_nm_) + " N m");
 }
 
+// The PLANE's hypocentre, on the first segment that holds it within its
+// length and width (else the first): SHYP along strike from the top
+// centre, DHYP down dip; without a PLANE, the earliest point with slip.
+SrfLocation Inspection::location() const {
+    SrfLocation where;
+    where.extent = extent_;
+    if (!planes_.empty()) {
+        std::size_t chosen = 0;
+        for (std::size_t i = planes_.size(); i-- > 0;) {
+            const PlaneSegment& q = planes_[i];
+            if (std::fabs(q.shyp_km) <= q.len_km / 2.0 && q.dhyp_km >= 0.0 && q.dhyp_km <= q.wid_km) chosen = i;
+        }
+        const PlaneSegment& q = planes_[chosen];
+        const double phi = radians(q.stk), delta = radians(q.dip);
+        const double east = q.shyp_km * std::sin(phi) + q.dhyp_km * std::cos(delta) * std::cos(phi);
+        const double north = q.shyp_km * std::cos(phi) - q.dhyp_km * std::cos(delta) * std::sin(phi);
+        const EarthOffset at = moved_by(q.elon, q.elat, east, north);
+        where.hypocentre = {at.lon_deg, at.lat_deg, q.dtop_km + q.dhyp_km * std::sin(delta)};
+        where.source = "the PLANE's SHYP and DHYP (segment " + std::to_string(chosen + 1) + ")";
+        where.known = std::isfinite(where.hypocentre.lon_deg) && std::isfinite(where.hypocentre.lat_deg) &&
+                      std::isfinite(where.hypocentre.depth_km);
+        if (where.known) return where;
+    }
+    if (!any_slip_) return where;
+    where.hypocentre = earliest_;
+    where.source = "the earliest point with slip, at line " + std::to_string(earliest_line_);
+    where.known = true;
+    return where;
+}
+
 // VS^2 DEN where a point gives them, else the option's; USGS's marks named.
 double Inspection::rigidity_of(const SrfPoint& p) {
     if (p.fields != 10) {
@@ -240,6 +273,10 @@ void Inspection::add_moment(const SrfPoint& p) {
         usgs_medium_read_nm_ += p.vs_cm_s * p.vs_cm_s * p.den_g_cm3 * pa_per_cgs_rigidity * p.area_cm2 * m2_per_cm2 *
                                 m_per_cm * slip;
     if (slip > 0.0) {
+        if (!any_slip_ || p.tinit_s < moment_.first_onset_s) {
+            earliest_ = {p.lon, p.lat, p.dep};
+            earliest_line_ = p.line;
+        }
         ++facts_.points_with_slip;
         const std::size_t n = std::max(p.samples[0].size(), p.samples[1].size());
         const double end = p.tinit_s + (n > 0 ? static_cast<double>(n - 1) * p.dt_s : 0.0);

@@ -11,6 +11,7 @@
 #include "inspect/findings.hpp"
 #include "inspect/srf_moment_rate.hpp"
 #include "srf/reading/srf_reader.hpp"
+#include "wording/location_text.hpp"
 
 namespace exp_slipv {
 
@@ -63,6 +64,15 @@ struct SrfMoment {
     double first_onset_s = 0.0, end_s = 0.0;  // of the points with slip
 };
 
+// Where the source is: its hypocentre, with what places it, and the
+// extent of its points.
+struct SrfLocation {
+    bool known = false;  // a point, or a PLANE, was read
+    GeoPoint hypocentre;
+    std::string source;  // "the PLANE's SHYP and DHYP (segment 1)", "the earliest point, at line 12"
+    PointsExtent extent;
+};
+
 class Inspection final : public SrfVisitor {
 public:
     // rigidity_pa: mu where a point gives no VS and DEN; dt: the moment
@@ -77,6 +87,7 @@ public:
     // How often the first point's DT was doubled for the moment rate's step.
     int moment_rate_doublings() const { return rate_.doublings(); }
     const std::vector<InspectedPoint>& points() const { return points_; }
+    SrfLocation location() const;
 
     void version(const std::string& text, std::int64_t line) override;
     void plane_segment(const PlaneSegment& segment) override;
@@ -114,6 +125,10 @@ private:
     std::vector<double> plane_cells_cm2_;  // each PLANE segment's cell
     double usgs_medium_read_nm_ = 0.0;
     std::vector<InspectedPoint> points_;
+    std::vector<PlaneSegment> planes_;
+    PointsExtent extent_;
+    GeoPoint earliest_;  // the point with slip of the earliest onset
+    std::int64_t earliest_line_ = 0;
 };
 
 }  // namespace exp_slipv

@@ -59,6 +59,7 @@ RuptureHypocentre rupture_hypocentre(const RuptureModel& model, const std::vecto
     h.lon_deg = s.lon_deg;
     h.lat_deg = s.lat_deg;
     h.depth_km = s.depth_km;
+    h.line = s.line;
     return h;
 }
 

@@ -4,6 +4,7 @@
 // as each segment's PLANE entry takes it.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "srf/plane_geometry.hpp"
@@ -16,6 +17,7 @@ struct RuptureHypocentre {
     double off_plane_km = 0.0;
     double lon_deg = 0.0, lat_deg = 0.0, depth_km = 0.0;
     bool stated = false;  // the model's header states it
+    std::int64_t line = 0;  // else the earliest subfault's line
 };
 
 RuptureHypocentre rupture_hypocentre(const RuptureModel& model, const std::vector<SegmentLayout>& segments);

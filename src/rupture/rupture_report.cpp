@@ -33,6 +33,7 @@ RuptureFigures rupture_figures(const RuptureModel& model, const PulsePlans& plan
     f.moment = moment;
     f.band_hz = agreement_band(spectrum, band_tolerance, band_floor);
     bool first = true;
+    for (const Subfault& s : model.subfaults) f.extent.add({s.lon_deg, s.lat_deg, s.depth_km});
     for (const Subfault& s : model.subfaults) {
         if (!(s.slip_m > 0.0)) continue;
         ++f.with_slip;
@@ -63,6 +64,10 @@ std::vector<std::string> rupture_console_lines(const RuptureFigures& f) {
                         " GPa whatever the medium: the M0 it computes (N m) = " + figure_text(r.moment_nm) +
                         (f.moment.total_nm > 0.0 ? ", over the model's = " + figure_text(r.moment_nm / f.moment.total_nm)
                                                  : std::string()));
+    const RuptureHypocentre& h = f.hypocentre;
+    lines.push_back(hypocentre_line({h.lon_deg, h.lat_deg, h.depth_km},
+                                    h.stated ? "the model's header" : "the earliest subfault, at " + at_line(f, h.line)));
+    if (f.extent.any) lines.push_back(extent_line(f.extent, "subfaults"));
     if (f.with_slip == 0) return lines;
     lines.push_back(" Duration (s) = " + figure_text(f.moment.end_s - f.moment.first_onset_s) + ", from " +
                     figure_text(f.moment.first_onset_s) + " to " + figure_text(f.moment.end_s));
@@ -126,6 +131,10 @@ std::string rupture_json(const RuptureFigures& f) {
                        {"lon_deg", h.lon_deg},
                        {"lat_deg", h.lat_deg},
                        {"depth_km", h.depth_km}};
+    if (h.line > 0) r["hypocentre"]["line"] = h.line;
+    r["extent"] = {{"lon_deg", {f.extent.low.lon_deg, f.extent.high.lon_deg}},
+                   {"lat_deg", {f.extent.low.lat_deg, f.extent.high.lat_deg}},
+                   {"depth_km", {f.extent.low.depth_km, f.extent.high.depth_km}}};
     r["shortest_pulse"] = {{"rise_time_95_s", f.shortest_rise_s},
                            {"samples", f.shortest_rise_s / f.dt},
                            {"line", f.shortest_line}};

@@ -10,6 +10,7 @@
 #include "rupture/moment_rate.hpp"
 #include "rupture/pulse_plan.hpp"
 #include "rupture/rupture_hypocentre.hpp"
+#include "wording/location_text.hpp"
 
 namespace exp_slipv {
 
@@ -41,6 +42,7 @@ struct RuptureFigures {
     std::vector<std::string> warnings;
     // Where the rupture starts, on its segment's plane.
     RuptureHypocentre hypocentre;
+    PointsExtent extent;  // of the subfaults' centres
 };
 
 // The moment a reader with its own modulus computes from the written file:

@@ -1,5 +1,7 @@
 #include "srf/plane_geometry.hpp"
 
+#include "numbers/earth_frame.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -11,12 +13,9 @@ namespace {
 
 using std::numbers::pi;
 
-constexpr double earth_radius_km = 6371.0;
-constexpr double km_per_degree = pi * earth_radius_km / 180.0;
 // Points closer than this part of a subfault's side share a column or row.
 constexpr double same_line_fraction = 0.3;
 
-double radians(double degrees) { return degrees * (pi / 180.0); }
 double degrees(double radians) { return radians * (180.0 / pi); }
 
 // The difference of two longitudes, within (-180, 180].

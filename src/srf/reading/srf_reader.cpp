@@ -15,7 +15,8 @@ constexpr int point_fields_1 = 8;
 constexpr int point_fields_2 = 10;
 constexpr int plane_fields = 11;  // ELON ELAT NSTK NDIP LEN WID, STK DIP DTOP SHYP DHYP
 constexpr const char* plane_names[plane_fields] = {"ELON", "ELAT", "NSTK", "NDIP", "LEN", "WID", "STK", "DIP", "DTOP", "SHYP", "DHYP"};
-constexpr int plane_nstk = 2, plane_ndip = 3, plane_len = 4, plane_wid = 5;
+constexpr int plane_elon = 0, plane_elat = 1, plane_nstk = 2, plane_ndip = 3, plane_len = 4, plane_wid = 5;
+constexpr int plane_stk = 6, plane_dip = 7, plane_dtop = 8, plane_shyp = 9, plane_dhyp = 10;
 
 struct Field {
     double value = 0.0;
@@ -234,7 +235,9 @@ private:
                 if (!more) throw ModelError{in_.line(), "the file ends inside the PLANE block"};
             }
             visitor_.plane_segment({fields[plane_len], fields[plane_wid], static_cast<std::int64_t>(fields[plane_nstk]),
-                                    static_cast<std::int64_t>(fields[plane_ndip])});
+                                    static_cast<std::int64_t>(fields[plane_ndip]), fields[plane_elon], fields[plane_elat],
+                                    fields[plane_stk], fields[plane_dip], fields[plane_dtop], fields[plane_shyp],
+                                    fields[plane_dhyp]});
         }
         visitor_.plane(segments, keyword.line);
     }

@@ -33,10 +33,13 @@ struct SrfPoint {
     std::array<std::vector<double>, 3> samples;  // u1, u2, u3 slip rates, cm/s
 };
 
-// A PLANE segment's size and grid.
+// A PLANE segment: its size and grid, and where it lies.
 struct PlaneSegment {
     double len_km = 0, wid_km = 0;
     std::int64_t nstk = 0, ndip = 0;
+    double elon = 0, elat = 0;  // the top centre, degrees
+    double stk = 0, dip = 0, dtop_km = 0;
+    double shyp_km = 0, dhyp_km = 0;  // the hypocentre from the top centre
 };
 
 class SrfVisitor {
