@@ -109,6 +109,11 @@ TEST(CommandLine, EveryUnusableCommandLineIsRefusedWithItsReason) {
     testing_support::write_file(dir.file("plain"), "x");
     const Refused cases[] = {
         {{"--bogus"}, {"unrecognized option '--bogus'"}},
+        // One edit from a short name, two from a long one; a tie suggests none.
+        {{"--tua=2"}, {"unrecognized option '--tua'; did you mean '--tau'?"}},
+        {{"--sahpe=hann"}, {"unrecognized option '--sahpe'; did you mean '--shape'?"}},
+        {{"--no-puase"}, {"unrecognized option '--no-puase'; did you mean '--no-pause'?"}},
+        {{"--outptu-dri=x"}, {"unrecognized option '--outptu-dri'; did you mean '--output-dir'?"}},
         {{"--bogus=3"}, {"'--bogus'"}},
         {{"-x"}, {"'-x'"}},
         {{"operand"}, {"unexpected operand 'operand'"}},

@@ -616,6 +616,7 @@ TEST(Rupture, UnusableCommandLines) {
         {{"--threads=0", "m.csv"}, "invalid value '0' for --threads: not a whole number from 1 to 64"},
         {{"--rigidity=-3e10", "m.csv"}, "invalid value '-3e10' for --rigidity: not positive"},
         {{"--samples=10", "m.csv"}, "unrecognized option '--samples'"},
+        {{"--rigidty=3e10", "m.csv"}, "unrecognized option '--rigidty'; did you mean '--rigidity'?"},
         {{"--shape=yoffe", "m.csv"}, "--shape=yoffe needs both --rise and --smoothing"},
     };
     for (const auto& [args, message] : cases) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 namespace exp_slipv {
 
@@ -89,6 +91,47 @@ std::string refused(const char* name, std::string_view value, const std::string&
     return "invalid value '" + std::string(value) + "' for --" + name + ": " + reason;
 }
 
+namespace {
+
+// Edits (insert, delete, replace, swap two neighbours) from a to b.
+std::size_t edit_distance(std::string_view a, std::string_view b) {
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+    for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i)
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] != b[j - 1] ? 1u : 0u)});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[a.size()][b.size()];
+}
+
+// A slip of the fingers: one edit in a short name, two in a long one.
+constexpr std::size_t long_name = 8;
+
+// "; did you mean '--rigidity'?" for the option one or two edits away,
+// where exactly one is nearest.
+std::string suggestion(std::string_view given, const option* table) {
+    const std::size_t allowed = given.size() >= long_name ? 2 : 1;
+    const char* best = nullptr;
+    std::size_t best_distance = allowed + 1;
+    bool tie = false;
+    for (const option* o = table; o->name != nullptr; ++o) {
+        const std::size_t distance = edit_distance(given, o->name);
+        if (distance < best_distance) {
+            best = o->name;
+            best_distance = distance;
+            tie = false;
+        } else if (distance == best_distance) {
+            tie = true;
+        }
+    }
+    if (best == nullptr || tie) return {};
+    return "; did you mean '--" + std::string(best) + "'?";
+}
+
+}  // namespace
+
 std::string unusable_option(int code, char** argv, const option* table) {
     // optind has moved past the word that held the option.
     const std::string_view word = argv[optind - 1];
@@ -101,7 +144,9 @@ std::string unusable_option(int code, char** argv, const option* table) {
         if (o != nullptr) return "option '--" + std::string(o->name) + "' takes no value";
         return "unrecognized option '-" + std::string(1, static_cast<char>(optopt)) + "'";
     }
-    return "unrecognized option '" + std::string(word.substr(0, word.find('='))) + "'";
+    const std::string_view name = word.substr(0, word.find('='));
+    const std::string_view bare = name.starts_with("--") ? name.substr(2) : std::string_view{};
+    return "unrecognized option '" + std::string(name) + "'" + (bare.empty() ? std::string() : suggestion(bare, table));
 }
 
 // The names of the shapes, "brune, smoothed-brune, ...".
