@@ -573,10 +573,12 @@ TEST(Rupture, TheSourceIsLocated) {
     }
 }
 
-// A file of the other mode's kind, known by its content whatever its name:
-// one line saying what it is and which mode takes it, status 65, nothing
-// written; a file of neither kind keeps the reader's own refusal.
-TEST(Rupture, EachModeNamesAFileOfTheOtherModesKind) {
+// Files known by their content whatever their name: an SRF goes to the
+// rupture's SRF reader (here, ones without a point it refuses), a model
+// given to the inspector is named with the mode that takes it; status 65,
+// one line, nothing written; a file of neither kind keeps the reader's own
+// refusal.
+TEST(Rupture, EachModeKnowsFilesByTheirContent) {
     const std::string srf = "2.0\nPLANE 1\n-117 34 2 1 2.00 1.00\n90 60 0.00 0.00 0.50\nPOINTS 0\n";
     struct Kind {
         const char* mode;
@@ -584,10 +586,10 @@ TEST(Rupture, EachModeNamesAFileOfTheOtherModesKind) {
         std::string message;  // after "exp-slipv: f.txt:"
     };
     const std::vector<Kind> cases = {
-        {"rupture", srf, "1: an SRF file (a solver's source, not a rupture model): 'exp-slipv inspect f.txt' checks it"},
-        {"rupture", "# made by hand\n\n  1.0\r\nPOINTS 1\n", "1: an SRF file (a solver's source"},
-        {"rupture", "\xEF\xBB\xBFpoints 1\n", "1: an SRF file (a solver's source"},
-        {"rupture", "PLANE 1\n", "1: an SRF file (a solver's source"},
+        {"rupture", srf, " no points: the SRF holds no POINTS block with a point"},
+        {"rupture", "# made by hand\n\n  1.0\r\nPOINTS 1\n", " no points: the SRF"},
+        {"rupture", "\xEF\xBB\xBFpoints 1\n", " no points: the SRF"},
+        {"rupture", "PLANE 1\n", "2: the file ends inside the PLANE block"},
         {"rupture", "2.0 1\n", "1: unknown column '2.0 1'"},
         {"inspect", "%-------\n% Event : Illapel\n", "1: a rupture model (FSP), not an SRF: 'exp-slipv rupture f.txt' reads it"},
         {"inspect", "# subfaults\nlon_deg,lat_deg,depth_km\n", "1: a rupture model (subfault table), not an SRF"},

@@ -1,10 +1,11 @@
 #include "inspect/inspection.hpp"
 
+#include "srf/reading/plane_hypocentre.hpp"
+
 #include "wording/figure_text.hpp"
 #include "model/model_error.hpp"
 #include "model/model_limits.hpp"
 #include "model/plausibility.hpp"
-#include "numbers/earth_frame.hpp"
 
 #include <algorithm>
 #include <bitset>
@@ -200,28 +201,16 @@ void Inspection::finish() {
                                                            figure_text(usgs_medium_read_nm_) + " N m");
 }
 
-// The PLANE's hypocentre, on the first segment that holds it within its
-// length and width (else the first): SHYP along strike from the top
-// centre, DHYP down dip; without a PLANE, the earliest point with slip.
+// The PLANE's hypocentre where it gives one; else the earliest point with
+// slip.
 SrfLocation Inspection::location() const {
     SrfLocation where;
     where.extent = extent_;
-    if (!planes_.empty()) {
-        std::size_t chosen = 0;
-        for (std::size_t i = planes_.size(); i-- > 0;) {
-            const PlaneSegment& q = planes_[i];
-            if (std::fabs(q.shyp_km) <= q.len_km / 2.0 && q.dhyp_km >= 0.0 && q.dhyp_km <= q.wid_km) chosen = i;
-        }
-        const PlaneSegment& q = planes_[chosen];
-        const double phi = radians(q.stk), delta = radians(q.dip);
-        const double east = q.shyp_km * std::sin(phi) + q.dhyp_km * std::cos(delta) * std::cos(phi);
-        const double north = q.shyp_km * std::cos(phi) - q.dhyp_km * std::cos(delta) * std::sin(phi);
-        const EarthOffset at = moved_by(q.elon, q.elat, east, north);
-        where.hypocentre = {at.lon_deg, at.lat_deg, q.dtop_km + q.dhyp_km * std::sin(delta)};
-        where.source = "the PLANE's SHYP and DHYP (segment " + std::to_string(chosen + 1) + ")";
-        where.known = std::isfinite(where.hypocentre.lon_deg) && std::isfinite(where.hypocentre.lat_deg) &&
-                      std::isfinite(where.hypocentre.depth_km);
-        if (where.known) return where;
+    if (const std::optional<PlaneHypocentre> at = plane_hypocentre(planes_)) {
+        where.hypocentre = {at->lon_deg, at->lat_deg, at->depth_km};
+        where.source = "the PLANE's SHYP and DHYP (segment " + std::to_string(at->segment + 1) + ")";
+        where.known = true;
+        return where;
     }
     if (!any_slip_) return where;
     where.hypocentre = earliest_;

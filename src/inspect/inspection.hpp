@@ -15,7 +15,8 @@
 
 namespace exp_slipv {
 
-inline constexpr double sum_tolerance = 1e-3;  // DT sum against SLIP, relative
+// DT sum against SLIP, relative: the format's own agreement.
+inline constexpr double sum_tolerance = srf_sum_tolerance;
 
 // The moments the readers compute, each by its own rule, N m.
 struct ReaderMoments {

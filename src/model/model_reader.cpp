@@ -41,7 +41,7 @@ bool register_model_reader(const ModelReader& reader) {
 
 std::string_view identified_model_format(std::string_view head) {
     for (const ModelReader* reader : ranked_readers())
-        if (!reader->foreign() && reader->identifies(head)) return reader->name();
+        if (!reader->solver_source() && reader->identifies(head)) return reader->name();
     return {};
 }
 

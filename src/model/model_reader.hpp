@@ -32,9 +32,9 @@ public:
     // another mode what it is; a reader that takes whatever comes last
     // identifies only what it knows by sight.
     virtual bool identifies(std::string_view head) const { return recognises(head); }
-    // What the file holds, where this reader only recognises it to refuse
-    // it with a word on which mode takes it; false for a model.
-    virtual bool foreign() const { return false; }
+    // The file is a solver's source, which the inspector takes as its own:
+    // not named as a model to a user who gave it to the inspector.
+    virtual bool solver_source() const { return false; }
     // The model, or a ModelError naming the line.
     virtual RuptureModel read(LineReader& lines, const ModelDefaults& defaults) const = 0;
 };

@@ -68,6 +68,7 @@ struct ModelDecision {
 // Where the rupture starts, as the model's header states it.
 struct Hypocentre {
     double lon_deg = 0.0, lat_deg = 0.0, depth_km = 0.0;
+    std::string source = "the model's header";  // where the file states it
 };
 
 struct RuptureModel {
@@ -82,6 +83,13 @@ struct RuptureModel {
     std::string rigidity_source;
     // Absent: the PLANE's hypocentre is the earliest subfault of a segment.
     std::optional<Hypocentre> hypocentre;
+    // Where the pulses are samples read from the file: their DT, s, which
+    // the SRF layouts keep unless asked for another; 0 for closed forms.
+    // The line of the first point with another DT, 0 where all share it.
+    double recorded_dt = 0.0;
+    // What gives a subfault slip in two directions, for a refusal.
+    std::string two_directions = "time windows of different rakes";
+    std::int64_t recorded_dt_differs_at = 0;
 
     void decide(std::int64_t line, std::string topic, std::string text) {
         decisions.push_back({line, std::move(topic), std::move(text)});

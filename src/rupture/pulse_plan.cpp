@@ -19,7 +19,8 @@ constexpr double cm_per_m = 100.0;
 // v(k dt), never below 0: a closed form made of differences may round a
 // zero of v to a tiny negative number, which no slip rate is.
 double rate_sample(const Source& source, std::int64_t k, double dt) {
-    return std::max(0.0, source.velocity(sample_time(k, dt)));
+    const double v = source.velocity(sample_time(k, dt));
+    return source.may_reverse() ? v : std::max(0.0, v);
 }
 
 // The first k with 1 - s(k dt) < endless_cut; -1 past the limit.
@@ -57,7 +58,23 @@ struct Planned {
     std::string problem;
 };
 
+// Samples a file gave at this dt are carried as written, with a closing 0
+// where they end above it; the correction is how far their sum is from
+// the slip they stand for.
+Planned plan_recorded(const Source& source, const std::vector<double>& recorded, double dt) {
+    Planned result;
+    PulsePlan& plan = result.plan;
+    plan.dt = dt;
+    plan.last = static_cast<std::int64_t>(recorded.size()) - (!recorded.empty() && recorded.back() == 0.0 ? 1 : 0);
+    double sum = 0.0;
+    for (double w : recorded) sum += w;
+    plan.correction = std::fabs(dt * sum - 1.0);
+    plan.rise_time_95 = shape_math::slip_time(source, 0.95, std::max(plan.end_time(), dt));
+    return result;
+}
+
 Planned plan_pulse(const Source& source, double dt, bool keep_samples) {
+    if (const std::vector<double>* recorded = source.recorded_samples(dt)) return plan_recorded(source, *recorded, dt);
     Planned result;
     PulsePlan& plan = result.plan;
     plan.dt = dt;
@@ -151,6 +168,11 @@ void PulsePlans::unit_samples(const Source& source, std::vector<double>& out) co
         out = plan.unit_samples;
         return;
     }
+    if (const std::vector<double>* recorded = source.recorded_samples(dt_)) {
+        out = *recorded;
+        out.resize(static_cast<std::size_t>(plan.last) + 1, 0.0);
+        return;
+    }
     out.resize(static_cast<std::size_t>(plan.last) + 1);
     for (std::int64_t k = 0; k < plan.last; ++k) out[static_cast<std::size_t>(k)] = rate_sample(source, k, dt_) * plan.scale;
     out.back() = 0.0;
@@ -186,6 +208,11 @@ void PulsePlans::samples(const Subfault& subfault, std::vector<double>& out) con
     const PulsePlan& plan = of(*subfault.source);
     const double slip_cm = subfault.slip_m * cm_per_m;
     out.resize(static_cast<std::size_t>(plan.last) + 1);
+    if (const std::vector<double>* recorded = subfault.source->recorded_samples(dt_)) {
+        for (std::size_t k = 0; k < recorded->size(); ++k) out[k] = slip_cm * (*recorded)[k];
+        out.back() = 0.0;  // the last written, or the closing 0
+        return;
+    }
     if (!plan.unit_samples.empty()) {
         for (std::size_t k = 0; k < out.size(); ++k) out[k] = slip_cm * plan.unit_samples[k];
         return;

@@ -93,6 +93,7 @@ RuptureCommandLine parse_rupture_command_line(int argc, char** argv) {
                 break;
             case opt_dt:
                 if (const std::string e = take(name, value, seconds(value), o.dt); !e.empty()) return fail(e);
+                o.dt_given = true;
                 break;
             case opt_rigidity:
                 if (const std::string e = take(name, value, rigidity_option(value), o.defaults.rigidity_pa); !e.empty()) return fail(e);
@@ -147,17 +148,20 @@ std::string rupture_help_text() {
     }
     return R"(Usage: exp-slipv rupture [OPTION]... MODEL
 Turn a rupture model (a subfault table in CSV, a published FSP of SRCMOD or
-the USGS, or a USGS .param file) into SRF files for solvers, and write the
-rupture's moment-rate function (Exp_MomentRate.csv) and its sampled and
-closed-form amplitude spectra (Exp_MomentRate_Amp.csv).  The files are
-replaced together at the end, or none of them.
+the USGS, a USGS .param file, or an SRF to lay out again for each solver)
+into SRF files for solvers, and write the rupture's moment-rate function
+(Exp_MomentRate.csv) and its sampled and closed-form amplitude spectra
+(Exp_MomentRate_Amp.csv).  The files are replaced together at the end, or
+none of them.
 
 The pulse of subfaults the model gives none for (default: brune, tau = 1 s);
 a model's shape and shape parameters win over these:
       --shape=NAME              the pulse shape, one of:
 )" + shape_help() + R"(Sampling and medium:
       --dt=SECONDS              sampling interval of the SRF samples and the
-                                moment-rate function (default 0.01)
+                                moment-rate function (default 0.01; an SRF
+                                model's own DT, its samples carried as
+                                written, unless given)
       --rigidity=PA             mu where the model gives no vs and density
                                 (default 3.0e10)
       --rupture-velocity=M/S    onsets from the distance to the hypocentre

@@ -16,6 +16,7 @@ inline constexpr double max_rupture_velocity = 1.0e5;
 
 struct RuptureOptions {
     double dt = default_rupture_dt;
+    bool dt_given = false;  // an SRF's own DT stands unless --dt is given
     ModelDefaults defaults;
     std::vector<const SrfLayout*> layouts;  // in the order given, each once
     std::string output_dir;                 // empty: the current directory

@@ -41,6 +41,7 @@ RuptureHypocentre rupture_hypocentre(const RuptureModel& model, const std::vecto
         h.lat_deg = model.hypocentre->lat_deg;
         h.depth_km = model.hypocentre->depth_km;
         h.stated = true;
+        h.source = model.hypocentre->source;
         return h;
     }
     // The earliest subfault, found segment by segment in the SRF's order.

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <string>
+
 #include "srf/plane_geometry.hpp"
 
 namespace exp_slipv {
@@ -16,7 +18,8 @@ struct RuptureHypocentre {
     double along_strike_km = 0.0, down_dip_km = 0.0;  // from the segment's start and top edges
     double off_plane_km = 0.0;
     double lon_deg = 0.0, lat_deg = 0.0, depth_km = 0.0;
-    bool stated = false;  // the model's header states it
+    bool stated = false;  // the model states it
+    std::string source;   // where: "the model's header"
     std::int64_t line = 0;  // else the earliest subfault's line
 };
 

@@ -66,7 +66,7 @@ std::vector<std::string> rupture_console_lines(const RuptureFigures& f) {
                                                  : std::string()));
     const RuptureHypocentre& h = f.hypocentre;
     lines.push_back(hypocentre_line({h.lon_deg, h.lat_deg, h.depth_km},
-                                    h.stated ? "the model's header" : "the earliest subfault, at " + at_line(f, h.line)));
+                                    h.stated ? h.source : "the earliest subfault, at " + at_line(f, h.line)));
     if (f.extent.any) lines.push_back(extent_line(f.extent, "subfaults"));
     if (f.with_slip == 0) return lines;
     lines.push_back(" Duration (s) = " + figure_text(f.moment.end_s - f.moment.first_onset_s) + ", from " +

@@ -53,7 +53,26 @@ std::string path_of(const RuptureOptions& o, std::string_view file) { return out
 }
 
 
-void announce_model(const RuptureOptions& o, const RuptureModel& model) {
+// The step of the samples: --dt where given, else an SRF's own DT (its
+// samples carried as written), else the default.  Samples resampled to a
+// step of their own are said.
+double sampling_step(const RuptureOptions& o, RuptureModel& model) {
+    if (model.recorded_dt == 0.0) return o.dt;
+    const bool one_dt = model.recorded_dt_differs_at == 0;
+    if (!o.dt_given && !one_dt)
+        throw ModelError{model.recorded_dt_differs_at, "a DT other than the first point's " + short_number(model.recorded_dt) +
+                                                           " s: give --dt to resample every point to one step"};
+    if (!o.dt_given || (o.dt == model.recorded_dt && one_dt)) {
+        model.decide(0, "pulse", "the samples carried over as written, at their DT " + short_number(model.recorded_dt) + " s");
+        return model.recorded_dt;
+    }
+    model.decide(0, "pulse", "the samples resampled from DT " + short_number(model.recorded_dt) + " s" +
+                                 (one_dt ? "" : " (and others)") + " to --dt " + short_number(o.dt) +
+                                 " s, on the straight lines between them");
+    return o.dt;
+}
+
+void announce_model(const RuptureOptions& o, const RuptureModel& model, double dt) {
     std::size_t with_slip = 0;
     // In order of first use; a model may give every subfault a pulse of
     // its own, so each is found by its index, not by a search.
@@ -70,12 +89,14 @@ void announce_model(const RuptureOptions& o, const RuptureModel& model) {
     say("");
     say(" Subfaults = " + std::to_string(model.subfaults.size()) + ", with slip = " + std::to_string(with_slip) +
         ", segments = " + std::to_string(model.segments.size()));
+    // Samples read from the file are each point's own, as a decision says.
+    if (model.recorded_dt > 0.0) pulses.clear();
     for (std::size_t i = 0; i < pulses.size() && i < pulses_named; ++i)
         say(" Pulse " + describe_pulse(*pulses[i].first) + ": " + count_text(pulses[i].second, "subfault", "subfaults"));
     if (pulses.size() > pulses_named)
         say(" ... and " + count_text(pulses.size() - pulses_named, "other pulse", "other pulses"));
     for (const ModelDecision& d : model.decisions) say(" " + (d.line > 0 ? "line " + std::to_string(d.line) + ": " : std::string()) + d.text);
-    say(" dt(s) = " + short_number(o.dt));
+    say(" dt(s) = " + short_number(dt));
     say("");
 }
 
@@ -109,7 +130,7 @@ void check_layouts_take_slip(const RuptureOptions& o, const RuptureModel& model)
     if (two == model.subfaults.end()) return;
     for (const SrfLayout* layout : o.layouts)
         if (!layout->takes_across)
-            refuse_model(o, ModelError{two->line, "slip in two directions (time windows of different rakes) cannot go to --export=" +
+            refuse_model(o, ModelError{two->line, "slip in two directions (" + model.two_directions + ") cannot go to --export=" +
                                                       std::string(layout->name) + ": " + std::string(layout->across_problem) +
                                                       "; srf and srf-seissol carry it"});
 }
@@ -136,7 +157,7 @@ SrfContent srf_content(const RuptureOptions& o, const RuptureModel& model, const
                        const PulsePlans& plans) {
     SrfContent content;
     content.model = &model;
-    content.dt = o.dt;
+    content.dt = plans.dt();
     for (const SegmentLayout& segment : segments) content.planes.push_back(segment.plane);
     content.provenance = {"written by exp-slipv " EXP_SLIPV_VERSION, "command: " + o.command};
     content.samples = [&plans, &model](std::size_t point, std::vector<double>& along, std::vector<double>& across) {
@@ -157,8 +178,10 @@ void run_rupture(const RuptureOptions& o) {
         fail_reading(failure);
     }
     std::optional<PulsePlans> plans;
+    double dt = o.dt;
     try {
-        plans.emplace(model, o.dt, o.threads);
+        dt = sampling_step(o, model);
+        plans.emplace(model, dt, o.threads);
         check_moment_rate_extent(model, *plans);
     } catch (const ModelError& error) {
         refuse_model(o, error);
@@ -166,7 +189,7 @@ void run_rupture(const RuptureOptions& o) {
 
     check_layouts_take_slip(o, model);
     const std::vector<std::string> warnings = warn_of_implausible_values(o, model);
-    announce_model(o, model);
+    announce_model(o, model, dt);
     announce_files(o);
 
     // The files are replaced together at the end, or none of them.

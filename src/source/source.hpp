@@ -71,6 +71,13 @@ public:
     // where the slip is complete enough; a finite duration() may then be
     // only where v falls below every double.
     virtual bool endless() const { return !std::isfinite(duration()); }
+    // Whether v may fall below 0 and mean it, as a rate read from a file
+    // may; a closed form's v below 0 is only rounding.
+    virtual bool may_reverse() const { return false; }
+    // The samples at dt that the pulse carries as a file wrote them, each
+    // divided by the slip they stand for, for a writer that passes them on
+    // unchanged; none for a closed form, or at another dt.
+    virtual const std::vector<double>* recorded_samples(double /*dt*/) const { return nullptr; }
 
     // The exact transform of the samples v(k dt), k = 0 .. n-1, as the
     // spectrum file scales it: dt sum_k v(k dt) e^(-i omega k dt); n = 0 for

@@ -65,6 +65,9 @@ public:
     virtual void progress(std::uint64_t /*bytes*/) {}
 };
 
+// DT times the sum of a point's samples meets its SLIP to this, relative,
+// where the samples are the slip rates SLIP stands for (rounding aside).
+inline constexpr double srf_sum_tolerance = 1e-3;
 inline constexpr std::uint64_t long_line_characters = 1024;  // a line this long or longer is cut by one reader
 inline constexpr std::int64_t max_srf_samples = std::int64_t{1} << 24;  // NT of one component
 inline constexpr std::int64_t max_srf_count = std::int64_t{1} << 40;    // POINTS, PLANE
