@@ -103,7 +103,7 @@ class ModelBuilder final : public SrfVisitor {
 public:
     ModelBuilder(RuptureModel& model, const ModelDefaults& defaults) : model_(model), defaults_(defaults) {}
 
-    void version(const std::string& text, std::int64_t) override { version_ = text; }
+    void version(const std::string&, std::int64_t) override {}
     void plane_segment(const PlaneSegment& segment) override { planes_.push_back(segment); }
     void plane(std::int64_t, std::int64_t line) override { plane_line_ = line; }
     void points_block(std::int64_t declared, std::int64_t line) override {
@@ -140,7 +140,6 @@ private:
 
     RuptureModel& model_;
     const ModelDefaults& defaults_;
-    std::string version_;
     std::vector<PlaneSegment> planes_;
     std::int64_t plane_line_ = 0, block_line_ = 0;
     std::int64_t declared_ = 0, found_ = 0;
@@ -311,7 +310,6 @@ void ModelBuilder::assign_segments() {
 
 void ModelBuilder::finish() {
     if (model_.subfaults.empty()) throw ModelError{0, "no points: the SRF holds no POINTS block with a point"};
-    model_.format = version_.empty() ? "SRF, no version line" : "SRF " + version_;
     assign_segments();
     model_.two_directions = "u1 and u2 of different shapes";
     model_.decide(0, "pulse", "each point's pulse is its own samples");
