@@ -219,16 +219,22 @@ TEST(SrfModel, SlipAcrossTheRakeIsTurnedOrKeptApart) {
 TEST(SrfModel, RealFilesReachEverySolver) {
     const std::string shared = std::string(EXPSLIPV_SHARED_DIR) + "/real-srf";
     if (access(shared.c_str(), R_OK) != 0) GTEST_SKIP() << shared << " is not here";
-    for (const char* name : {"rtest.srf", "gauss2.srf", "m5.5-5.6x5.6.s200.0.v5.1.srf", "strike_slip_eq_2pts.srf",
-                             "point_source_v2.srf", "test_ucsb.srf"}) {
+    // Whose hypocentre: a PLANE's only where its segments count the points
+    // (rtest's counts 25200 for 8 points, gauss2's 4 for 1).
+    const std::vector<std::pair<const char*, const char*>> files = {
+        {"rtest.srf", "the earliest subfault"}, {"gauss2.srf", "the earliest subfault"},
+        {"m5.5-5.6x5.6.s200.0.v5.1.srf", "the model"}, {"strike_slip_eq_2pts.srf", "the earliest subfault"},
+        {"point_source_v2.srf", "the model"}, {"test_ucsb.srf", "the model"}};
+    for (const auto& [name, hypocentre] : files) {
         TempDir dir;
         const std::string path = shared + "/" + name;
         const json input = inspected(dir.path(), path);
         const bool medium = input.at("points_at_rigidity_option").get<std::uint64_t>() == 0;
         const Outcome converted = run("rupture", dir.path(), {"--export=srf-sw4,srf-seissol,srf-instaseis", "--report", path});
         ASSERT_EQ(converted.status, 0) << name << "\n" << converted.err;
-        double dropped = 0.0;
         const json report = json::parse(read_file(dir.file("Exp_Rupture_Report.json")));
+        EXPECT_EQ(report.at("rupture").at("hypocentre").at("from"), hypocentre) << name;
+        double dropped = 0.0;
         for (const json& d : report.at("rupture").at("read_as")) {
             const std::string text = d.at("text");
             const std::size_t at = text.find("written without that slip (");
