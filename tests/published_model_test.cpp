@@ -189,7 +189,7 @@ TEST(PublishedModels, AUsgsFspWithThreeSegmentsAndSentinels) {
     EXPECT_NE(result.out.find("SVF 'Asymetriccosine': asymmetric cosine, rise = fall = RISE/2"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("onsets: distance to the hypocentre / 2500 m/s (the header's avVr)"), std::string::npos);
     EXPECT_NE(result.out.find("the file does not say what its rows' coordinates are: read as the subfaults' centres"), std::string::npos);
-    EXPECT_EQ(result.out.find("stated by the model"), std::string::npos) << "Mo = 999 states nothing";
+    EXPECT_EQ(result.out.find("M0 stated by the model"), std::string::npos) << "Mo = 999 states nothing";
     const double m0 = 3e10 * (12e6 * 3.0 + 4e6 * 1.75 + 12e6 * 0.5);
     char want[64];
     std::snprintf(want, sizeof want, " M0 (N m) = %.7g\n", m0);

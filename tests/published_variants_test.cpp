@@ -290,17 +290,28 @@ TEST(PublishedVariants, SvfsReadLooselyOrRefusedWithTheNearestShapes) {
 }
 
 // A model whose moment is far from the Mo its header states: a warning
-// naming the likely cause; none where they agree.
+// giving the rows' share of it, blaming units only near a unit's ratio
+// (100, 10^4 and their inverses); none within a factor 2, as published
+// headers and rows differ.
 TEST(PublishedVariants, AMomentFarFromTheStatedOneIsWarnedOf) {
-    const std::string stated_small = "Mo = 7.0e+14 Nm", stated_large = "Mo = 7.0e+18 Nm";
+    const std::string other_cause = ": an Mo from another rigidity or another inversion, as published headers' differ from their "
+                                    "rows by up to a factor 2?\n";
     const std::vector<std::pair<std::string, std::string>> cases = {
         {usgs, ""},
-        {replaced_once(usgs, "Mo = 7.0e+16 Nm", stated_small),
-         "exp-slipv: warning: u.fsp: M0 of 7e+16 N m, 100 times the Mo the model states (7e+14 N m): slip in cm where m is "
-         "expected, or mu too large?\n"},
-        {replaced_once(usgs, "Mo = 7.0e+16 Nm", stated_large),
-         "exp-slipv: warning: u.fsp: M0 of 7e+16 N m, 0.01 times the Mo the model states (7e+18 N m): slip in m where cm is "
-         "expected, or mu too small?\n"},
+        {replaced_once(usgs, "Mo = 7.0e+16 Nm", "Mo = 1.0e+17 Nm"), ""},
+        {replaced_once(usgs, "Mo = 7.0e+16 Nm", "Mo = 7.0e+14 Nm"),
+         "exp-slipv: warning: u.fsp: the rows give 100 of the stated Mo (7e+16 against 7e+14 N m): slip in cm where m is "
+         "expected, or an area in cm^2 where m^2 is expected?\n"},
+        {replaced_once(usgs, "Mo = 7.0e+16 Nm", "Mo = 7.0e+18 Nm"),
+         "exp-slipv: warning: u.fsp: the rows give 0.01 of the stated Mo (7e+16 against 7e+18 N m): slip in m where cm is "
+         "expected, or an area in m^2 where cm^2 is expected?\n"},
+        {replaced_once(usgs, "Mo = 7.0e+16 Nm", "Mo = 7.0e+20 Nm"),
+         "exp-slipv: warning: u.fsp: the rows give 0.0001 of the stated Mo (7e+16 against 7e+20 N m): slip in m where cm is "
+         "expected, or an area in m^2 where cm^2 is expected?\n"},
+        {replaced_once(usgs, "Mo = 7.0e+16 Nm", "Mo = 1.41414141e+17 Nm"),
+         "exp-slipv: warning: u.fsp: the rows give 0.495 of the stated Mo (7e+16 against 1.414141e+17 N m)" + other_cause},
+        {replaced_once(usgs, "Mo = 7.0e+16 Nm", "Mo = 7.0e+15 Nm"),
+         "exp-slipv: warning: u.fsp: the rows give 10 of the stated Mo (7e+16 against 7e+15 N m)" + other_cause},
     };
     for (const auto& [text, warning] : cases) {
         TempDir dir;

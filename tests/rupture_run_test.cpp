@@ -853,6 +853,13 @@ TEST(Rupture, ImplausibleValuesAreWarnedOfOnce) {
         {good + "10,45,3,120,30,90,1e6,1,2000,3000,2700\n" + "10,45,3,120,30,90,1e6,0,3000,3000,2700\n",
          w + "3: onset of 2000 s, later than 1000 s (the moment-rate files hold every sample until then), in 1 subfault: an "
              "onset in ms where s is expected?\n"},
+        // The default brune, tau = 1 s (95 % of its slip in 4.743865 s),
+        // on a subfault of 1e9 m^2 crossed at 0.8 x 3000 m/s in 13.17616 s.
+        {good + "10,45,3,120,30,90,1e9,1,0,3000,2700\n",
+         w + "3: a pulse of 95 % rise in 4.743865 s, far shorter than the rupture's 13.17616 s across the subfault (its width at "
+             "0.8 Vs), in 1 subfault: the command line's pulse, the model giving none: give --tau, --rise-time or the shape's "
+             "length near that time?\n"},
+        {good + "10,45,3,120,30,90,4e8,1,0,3000,2700\n", ""},
         {good + "10,45,3,120,30,90,1e6,1,0,300000,2700\n",
          w + "3: mu of 2.43e+14 Pa, outside 1e+09 to 1e+11 Pa, in 1 subfault: slip in m where cm is expected (mu from a moment over "
              "the slip), or a modulus in dyne/cm^2 where Pa is expected?\n" +

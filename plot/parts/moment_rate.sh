@@ -2,15 +2,36 @@
 # inspected SRF: two pictures, with the run's figures from its report where
 # the report is of this run, else from the samples.  Sourced by plot.sh.
 
+# Sets release_start and release_end: when 5 % and 95 % of the moment the
+# record releases are out, between the samples around each.
+release_times() {  # rate file
+  read -r release_start release_end < <(awk -F, '
+    NR > 1 { time[NR] = $1 + 0; moment[NR] = $3 + 0; last = NR }
+    function reaching(level,   i) {
+      for (i = 2; i <= last; i++)
+        if (moment[i] >= level) {
+          if (i == 2 || moment[i] <= moment[i - 1]) return time[i]
+          return time[i - 1] + (level - moment[i - 1]) / (moment[i] - moment[i - 1]) * (time[i] - time[i - 1])
+        }
+      return time[last]
+    }
+    END { m0 = moment[last]; if (m0 > 0) printf "%.6g %.6g\n", reaching(0.05 * m0), reaching(0.95 * m0); else print "none none" }' "$1")
+}
+
 # Sets rate_figures (a line for the picture) and rate_source.
 moment_rate_figures() {  # rate file, report, report section
   local rate=$1 report=$2 section=$3
+  release_times "$rate"
   if report_of_run "$rate" "$report" "$section"; then
     rate_source="the run's report"
     rate_figures=$(awk -v m0="$(report_value "$report" "$section.moment_Nm")" -v mw="$(report_value "$report" "$section.mw")" \
       -v d="$(report_value "$report" "$section.duration_s")" -v t0="$(report_value "$report" "$section.first_onset_s")" \
       -v t1="$(report_value "$report" "$section.end_s")" -v c="$(report_value "$report" "$section.centroid_time_s")" '
       BEGIN { printf "M0 = %.4g N m, Mw = %.2f, duration %.4g s (%.4g to %.4g s), centroid time %.4g s", m0, mw, d, t0, t1, c }')
+    local start end
+    start=$(report_value "$report" "$section.release_5_percent_s")
+    end=$(report_value "$report" "$section.release_95_percent_s")
+    [[ -n $start && $start != null ]] && release_start=$start release_end=$end
   else
     # From the samples: the moment column's end, the span over which it
     # grows, and the rate's centre of mass.
@@ -46,6 +67,12 @@ draw_moment_rate() {  # rate file, spectrum file, report, report section, rate p
     check "$spectrum" "frequency_hz,sampled_Nm_no_closed_form" 2 $bins " as for the $samples records of $rate; the two files are not of one run"
   fi
   moment_rate_figures "$rate" "$report" "$section"
+  local release_text="" release_marks=""
+  if [[ $release_start != none ]]; then
+    release_text=$(awk -v a="$release_start" -v b="$release_end" 'BEGIN { printf "5 %% of M0 out by %.4g s, 95 %% by %.4g s: %.4g s between", a, b, b - a }')
+    release_marks="set arrow from $release_start, graph 0 to $release_start, graph 1 nohead dashtype 3 linewidth 1.5 linecolor rgb \"gray40\"
+set arrow from $release_end, graph 0 to $release_end, graph 1 nohead dashtype 3 linewidth 1.5 linecolor rgb \"gray40\""
+  fi
 
   read -r dt < <(awk -F, 'NR == 3 { printf "%.10g\n", $1 - prev } { prev = $1 }' "$rate")
   nyquist=$(awk -v dt="$dt" 'BEGIN { printf "%.6g", 1 / (2 * dt) }')
@@ -111,7 +138,8 @@ set encoding utf8
 set datafile separator ","
 set grid
 set output "$work/$rate_png"
-set title "Moment-rate function of the $what\n{/*0.85 $rate_figures}\n{/*0.75 (figures from $rate_source); blue: the moment rate every $dt s (left axis), red dashes: the moment released (right axis)}"
+set title "Moment-rate function of the $what\n{/*0.85 $rate_figures}\n{/*0.85 $release_text}\n{/*0.75 (figures from $rate_source); blue: the moment rate every $dt s (left axis), red dashes: the moment released (right axis), gray dots: 5 % and 95 %}"
+$release_marks
 set xlabel "time (s)"
 set ylabel "moment rate (N m/s)"
 set y2label "moment released (N m)"
@@ -126,6 +154,7 @@ plot "$rate" skip 1 using 1:2 with filledcurves y1=0 linecolor rgb "#1f77b4" not
      "$rate" skip 1 using 1:3 axes x1y2 with lines dashtype 2 linewidth 2 linecolor rgb "#d62728" notitle
 
 set output "$work/$spectrum_png"
+unset arrow
 unset y2label
 unset y2tics
 set ytics mirror
@@ -143,6 +172,6 @@ set bmargin 7
 plot $closed_plot"$spectrum" skip 1 using 1:(\$2 > $floor ? \$2 : 1/0) with points pointtype 7 pointsize 0.4 linecolor rgb "#08519c" title "sampled (the samples' transform × dt)"$corner_plot$band_plot
 GNUPLOT
   rm -f "$work/band.dat"
-  echo "$name: the $what's moment rate, $samples samples every $dt s: $rate_figures (from $rate_source)"
+  echo "$name: the $what's moment rate, $samples samples every $dt s: $rate_figures${release_text:+; $release_text} (from $rate_source)"
   echo "$name: its spectrum to $nyquist Hz: $band_text; $corner_text"
 }

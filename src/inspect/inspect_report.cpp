@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "wording/figure_text.hpp"
+#include "wording/release_text.hpp"
 #include "wording/count_text.hpp"
 
 namespace exp_slipv {
@@ -98,6 +99,7 @@ std::vector<std::string> inspect_console_lines(const InspectFigures& f) {
     if (s.points_with_slip > 0) {
         lines.push_back(" Duration (s) = " + figure_text(f.moment.end_s - f.moment.first_onset_s) + ", from " +
                         figure_text(f.moment.first_onset_s) + " to " + figure_text(f.moment.end_s));
+        lines.push_back(release_line(f.series));
         lines.push_back(" Centroid time (s) = " + figure_text(f.series.centroid_time_s));
         lines.push_back(" Peak moment rate (N m/s) = " + figure_text(f.series.peak_rate) + " at t (s) = " +
                         figure_text(f.series.peak_time_s));
@@ -166,6 +168,8 @@ std::string inspect_json(const InspectFigures& f) {
     r["duration_s"] = f.moment.end_s - f.moment.first_onset_s;
     r["moment_rate_dt_s"] = f.dt;
     r["moment_rate_dt_doublings"] = f.dt_doublings;
+    r["release_5_percent_s"] = f.series.release_start_s;
+    r["release_95_percent_s"] = f.series.release_end_s;
     r["centroid_time_s"] = f.series.centroid_time_s;
     r["peak_moment_rate_Nm_per_s"] = f.series.peak_rate;
     r["peak_time_s"] = f.series.peak_time_s;

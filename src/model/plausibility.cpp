@@ -1,7 +1,9 @@
 #include "model/plausibility.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <unordered_map>
 
 #include "wording/figure_text.hpp"
 #include "wording/count_text.hpp"
@@ -35,6 +37,46 @@ bool outside(double value, const double (&range)[2]) { return value < range[0] |
 
 std::string range_text(const double (&range)[2], const char* unit) {
     return figure_text(range[0]) + " to " + figure_text(range[1]) + " " + unit;
+}
+
+// A unit apart only near a unit's ratio; else headers and rows disagree as
+// published models' do.
+std::string moment_ratio_cause(double ratio) {
+    for (const double unit : unit_ratios)
+        if (ratio > unit / units_slack && ratio < unit * units_slack)
+            return ratio > 1.0 ? "slip in cm where m is expected, or an area in cm^2 where m^2 is expected"
+                               : "slip in m where cm is expected, or an area in m^2 where cm^2 is expected";
+    return "an Mo from another rigidity or another inversion, as published headers' differ from their rows by up to a factor 2";
+}
+
+// The rupture's crossing of a subfault: its width at 0.8 Vs.
+double crossing_time(const Subfault& s) {
+    const double vs = s.vs_m_s > 0.0 ? s.vs_m_s : std::sqrt(s.rigidity_pa / assumed_density_kg_m3);
+    return std::sqrt(s.area_m2) / (rupture_speed_of_vs * vs);
+}
+
+void check_pulse_lengths(const RuptureModel& model, std::vector<Implausible>& found) {
+    std::unordered_map<const Source*, double> rise_times;
+    const auto rise_time = [&rise_times](const Source* source) {
+        const auto [at, added] = rise_times.emplace(source, 0.0);
+        if (added) at->second = source->figures().rise_time_95;
+        return at->second;
+    };
+    const auto from_options = [&model](const Source* source) {
+        return std::find(model.option_pulses.begin(), model.option_pulses.end(), source) != model.option_pulses.end();
+    };
+    run_check(model, {[&](const Subfault& s) {
+                          return s.slip_m > 0.0 && (s.vs_m_s == 0.0 || !outside(s.vs_m_s, plausible_vs_m_s)) && from_options(s.source.get()) &&
+                                 rise_time(s.source.get()) * short_pulse_factor < crossing_time(s);
+                      },
+                      [&](const Subfault& s) {
+                          return Implausible{0, 0,
+                                             "a pulse of 95 % rise in " + figure_text(rise_time(s.source.get())) +
+                                                 " s, far shorter than the rupture's " + figure_text(crossing_time(s)) +
+                                                 " s across the subfault (its width at " + figure_text(rupture_speed_of_vs) + " Vs)",
+                                             "the command line's pulse, the model giving none: give --tau, --rise-time or the shape's length near that time"};
+                      }},
+              found);
 }
 
 }  // namespace
@@ -98,11 +140,11 @@ std::vector<Implausible> implausible_values(const RuptureModel& model) {
         const double ratio = total / model.stated_moment_nm;
         if (outside(ratio, plausible_moment_over_stated))
             found.push_back({0, 0,
-                             "M0 of " + figure_text(total) + " N m, " + figure_text(ratio) + " times the Mo the model states (" +
+                             "the rows give " + figure_text(ratio) + " of the stated Mo (" + figure_text(total) + " against " +
                                  figure_text(model.stated_moment_nm) + " N m)",
-                             ratio > 1.0 ? "slip in cm where m is expected, or mu too large"
-                                         : "slip in m where cm is expected, or mu too small"});
+                             moment_ratio_cause(ratio)});
     }
+    check_pulse_lengths(model, found);
     return found;
 }
 

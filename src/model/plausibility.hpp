@@ -16,6 +16,15 @@ inline constexpr double plausible_rigidity_pa[2] = {1e9, 1e11};
 inline constexpr double plausible_vs_m_s[2] = {100.0, 10000.0};
 inline constexpr double plausible_density_kg_m3[2] = {1000.0, 4000.0};
 inline constexpr double plausible_moment_over_stated[2] = {0.5, 2.0};
+// The command line's pulse this many times shorter (its 95 % rise) than
+// the rupture's crossing of a subfault (its width at rupture_speed_of_vs
+// Vs) makes a patchwork of separate bursts rather than a rupture.
+inline constexpr double short_pulse_factor = 2.0;
+inline constexpr double rupture_speed_of_vs = 0.8;
+// Headers' Mo and rows' moment near these ratios are a unit apart (slip cm
+// and m, area cm^2 and m^2): within a factor of units_slack of one.
+inline constexpr double unit_ratios[] = {1e-4, 1e-2, 1e2, 1e4};
+inline constexpr double units_slack = 2.0;
 // The longest ruptures recorded last some 500 s.
 inline constexpr double plausible_onset_s = 1000.0;
 

@@ -40,7 +40,10 @@ MadeSource PulseMaker::make(const Shape* model_shape, const ShapeValues& model_v
     for (const auto& [name, value] : values.given()) key += '\0' + name + '=' + value;
     if (const auto found = made_.find(key); found != made_.end()) return found->second;
     MadeSource made = shape.make(values);
-    if (const auto* source = std::get_if<std::shared_ptr<const Source>>(&made)) made_.emplace(key, *source);
+    if (const auto* source = std::get_if<std::shared_ptr<const Source>>(&made)) {
+        made_.emplace(key, *source);
+        if (model_shape == nullptr && model_values.given().empty()) option_pulses_.push_back(source->get());
+    }
     return made;
 }
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "source/shape.hpp"
 
@@ -30,10 +31,14 @@ public:
     // values; the refusal names options as --NAME.
     MadeSource make(const Shape* shape, const ShapeValues& model_values);
     const PulseDefaults& defaults() const { return defaults_; }
+    // The sources made of the command line's options alone, the model
+    // giving neither shape nor value.
+    const std::vector<const Source*>& option_pulses() const { return option_pulses_; }
 
 private:
     PulseDefaults defaults_;
     std::map<std::string, std::shared_ptr<const Source>> made_;
+    std::vector<const Source*> option_pulses_;
 };
 
 }  // namespace exp_slipv

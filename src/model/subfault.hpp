@@ -79,6 +79,8 @@ struct RuptureModel {
     std::vector<ModelDecision> decisions;
     // The moment the model's header states, N m; 0 where it states none.
     double stated_moment_nm = 0.0;
+    // The Mw the model's header states; 0 where it states none.
+    double stated_mw = 0.0;
     // Where mu came from, in a few words ("layer table", "SF_MOMENT", ...).
     std::string rigidity_source;
     // Absent: the PLANE's hypocentre is the earliest subfault of a segment.
@@ -87,6 +89,9 @@ struct RuptureModel {
     // the SRF layouts keep unless asked for another; 0 for closed forms.
     // The line of the first point with another DT, 0 where all share it.
     double recorded_dt = 0.0;
+    // The pulses made of the command line's options alone, for subfaults
+    // the model gives no pulse: a warning where they are far too short.
+    std::vector<const Source*> option_pulses;
     // What gives a subfault slip in two directions, for a refusal.
     std::string two_directions = "time windows of different rakes";
     std::int64_t recorded_dt_differs_at = 0;

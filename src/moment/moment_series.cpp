@@ -31,6 +31,23 @@ MomentSpectrum sampled_moment_spectrum(const MomentRate& rate) {
     return result;
 }
 
+namespace {
+
+// The first time the moment reaches `level`, between the sample before and
+// the one at which it does.
+double time_reaching(const MomentRate& rate, double level) {
+    const std::vector<double>& m = rate.moment;
+    for (std::size_t k = 0; k < m.size(); ++k) {
+        if (m[k] < level) continue;
+        if (k == 0 || !(m[k] > m[k - 1])) return moment_sample_time(rate, k);
+        const double share = (level - m[k - 1]) / (m[k] - m[k - 1]);
+        return moment_sample_time(rate, k - 1) + share * rate.dt;
+    }
+    return moment_sample_time(rate, m.size() - 1);
+}
+
+}  // namespace
+
 SeriesFigures series_figures(const MomentRate& rate) {
     SeriesFigures f;
     double weighted = 0.0, sum = 0.0;
@@ -44,7 +61,17 @@ SeriesFigures series_figures(const MomentRate& rate) {
         }
     }
     f.centroid_time_s = sum > 0.0 ? weighted / sum : 0.0;
+    if (!rate.moment.empty() && rate.moment.back() > 0.0) {
+        f.release_start_s = time_reaching(rate, release_start_share * rate.moment.back());
+        f.release_end_s = time_reaching(rate, release_end_share * rate.moment.back());
+    }
     return f;
+}
+
+double moment_magnitude_dyne_cm(double moment_nm) {
+    constexpr double dyne_cm_per_nm = 1e7;
+    return moment_nm > 0.0 ? 2.0 / 3.0 * std::log10(moment_nm * dyne_cm_per_nm) - 10.7
+                           : -std::numeric_limits<double>::infinity();
 }
 
 double moment_magnitude(double moment_nm) {

@@ -33,13 +33,24 @@ struct MomentSpectrum {
 MomentSpectrum sampled_moment_spectrum(const MomentRate& rate);
 
 // Figures of the samples.
+// How seismologists quote a rupture's length: the times by which these
+// shares of the moment the record releases are out.
+inline constexpr double release_start_share = 0.05;
+inline constexpr double release_end_share = 0.95;
+
 struct SeriesFigures {
     double centroid_time_s = 0.0;  // sum t M' / sum M' (0 when the sum is not positive)
     double peak_rate = 0.0, peak_time_s = 0.0;
+    // When the moment reaches each share of its last sample's, on the
+    // straight line between the samples around it; 0 for no moment.
+    double release_start_s = 0.0, release_end_s = 0.0;
 };
 SeriesFigures series_figures(const MomentRate& rate);
 
 // Mw = 2/3 (log10 M0 - 9.1), M0 in N m; -infinity for no moment.
 double moment_magnitude(double moment_nm);
+// The older form many generators print: 2/3 log10 M0 - 10.7, M0 in dyne
+// cm; 0.033 above the other for any M0.
+double moment_magnitude_dyne_cm(double moment_nm);
 
 }  // namespace exp_slipv

@@ -228,6 +228,7 @@ MomentFigures moment_figures(const RuptureModel& model, const PulsePlans& plans,
     f.centroid_time_s = series.centroid_time_s;
     f.peak_rate = series.peak_rate;
     f.peak_time_s = series.peak_time_s;
+    f.series = series;
     return f;
 }
 

@@ -34,6 +34,7 @@ struct MomentFigures {
     double first_onset_s = 0.0, end_s = 0.0;  // of the subfaults with slip
     double centroid_time_s = 0.0;    // sum t M' / sum M' over the samples
     double peak_rate = 0.0, peak_time_s = 0.0;
+    SeriesFigures series;  // of the samples, the release times among them
 };
 MomentFigures moment_figures(const RuptureModel& model, const PulsePlans& plans, const MomentRate& rate);
 

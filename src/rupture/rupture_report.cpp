@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "wording/figure_text.hpp"
+#include "wording/release_text.hpp"
 
 namespace exp_slipv {
 
@@ -27,6 +28,7 @@ RuptureFigures rupture_figures(const RuptureModel& model, const PulsePlans& plan
     f.rigidity_source = model.rigidity_source;
     f.decisions = model.decisions;
     f.stated_moment_nm = model.stated_moment_nm;
+    f.stated_mw = model.stated_mw;
     f.subfaults = model.subfaults.size();
     f.segments = model.segments.size();
     f.dt = plans.dt();
@@ -51,10 +53,39 @@ RuptureFigures rupture_figures(const RuptureModel& model, const PulsePlans& plan
     return f;
 }
 
+namespace {
+
+// Magnitudes agree where they differ by no more than this.
+constexpr double mw_agreement = 0.01;
+// A stated Mw is taken to come from a form of the stated Mo within this.
+constexpr double mw_form_match = 0.005;  // a stated Mw rounded to two decimals
+
+// Which form of the model's own Mo its Mw is, where one is.
+std::string stated_mw_form(const RuptureFigures& f) {
+    if (!(f.stated_moment_nm > 0.0)) return {};
+    if (std::fabs(moment_magnitude_dyne_cm(f.stated_moment_nm) - f.stated_mw) <= mw_form_match)
+        return "2/3 log10 Mo - 10.7 with Mo in dyne cm";
+    if (std::fabs(moment_magnitude(f.stated_moment_nm) - f.stated_mw) <= mw_form_match) return "2/3 (log10 Mo - 9.1) with Mo in N m";
+    return {};
+}
+
+// The model's Mw beside the computed one; where they differ, the form
+// each takes, so that a reader can tell a constant from a moment.
+std::string stated_mw_line(const RuptureFigures& f) {
+    std::string line = " Mw stated by the model = " + figure_text(f.stated_mw);
+    if (std::fabs(f.stated_mw - f.moment.mw) <= mw_agreement) return line;
+    const std::string form = stated_mw_form(f);
+    line += form.empty() ? ", from neither common form of its Mo" : ", its Mo as " + form;
+    return line + "; the Mw above is 2/3 (log10 M0 - 9.1) with M0 in N m";
+}
+
+}  // namespace
+
 std::vector<std::string> rupture_console_lines(const RuptureFigures& f) {
     std::vector<std::string> lines;
     lines.push_back(" M0 (N m) = " + figure_text(f.moment.total_nm));
     lines.push_back(" Mw = " + (f.moment.total_nm > 0.0 ? figure_text(f.moment.mw) : std::string("none (no slip)")));
+    if (f.stated_mw > 0.0) lines.push_back(stated_mw_line(f));
     // Published headers are rounded and sometimes disagree: a figure.
     if (f.stated_moment_nm > 0.0)
         lines.push_back(" M0 stated by the model (N m) = " + figure_text(f.stated_moment_nm) + ", computed/stated = " +
@@ -71,6 +102,7 @@ std::vector<std::string> rupture_console_lines(const RuptureFigures& f) {
     if (f.with_slip == 0) return lines;
     lines.push_back(" Duration (s) = " + figure_text(f.moment.end_s - f.moment.first_onset_s) + ", from " +
                     figure_text(f.moment.first_onset_s) + " to " + figure_text(f.moment.end_s));
+    lines.push_back(release_line(f.moment.series));
     lines.push_back(" Centroid time (s) = " + figure_text(f.moment.centroid_time_s));
     lines.push_back(" Peak moment rate (N m/s) = " + figure_text(f.moment.peak_rate) + " at t (s) = " +
                     figure_text(f.moment.peak_time_s));
@@ -100,6 +132,11 @@ std::string rupture_json(const RuptureFigures& f) {
     r["segments"] = f.segments;
     r["dt_s"] = f.dt;
     r["moment_Nm"] = f.moment.total_nm;
+    if (f.stated_mw > 0.0) {
+        r["stated_mw"] = f.stated_mw;
+        const std::string form = stated_mw_form(f);
+        r["stated_mw_form"] = form.empty() ? ordered_json(nullptr) : ordered_json(form);
+    }
     if (f.stated_moment_nm > 0.0) {
         r["stated_moment_Nm"] = f.stated_moment_nm;
         r["moment_over_stated"] = f.moment.total_nm / f.stated_moment_nm;
@@ -117,6 +154,8 @@ std::string rupture_json(const RuptureFigures& f) {
     r["first_onset_s"] = f.moment.first_onset_s;
     r["end_s"] = f.moment.end_s;
     r["duration_s"] = f.moment.end_s - f.moment.first_onset_s;
+    r["release_5_percent_s"] = f.moment.series.release_start_s;
+    r["release_95_percent_s"] = f.moment.series.release_end_s;
     r["centroid_time_s"] = f.moment.centroid_time_s;
     r["peak_moment_rate_Nm_per_s"] = f.moment.peak_rate;
     r["peak_time_s"] = f.moment.peak_time_s;

@@ -197,6 +197,7 @@ private:
             h_.hypo_line = number;
         } else if (tag == "SIZE") {
             h_.stated_moment = header_number(f, "MO", number);
+            h_.stated_mw = header_number(f, "MW", number);
         } else if (tag == "MECH") {
             h_.strike = header_number(f, "STRK", number);
             h_.dip = header_number(f, "DIP", number);

@@ -39,6 +39,7 @@ struct FspHeader {
     std::optional<double> hypo_lat, hypo_lon, hypo_depth, hyp_x_km, hyp_z_km;
     std::int64_t hypo_line = 0;
     std::optional<double> stated_moment;
+    std::optional<double> stated_mw;
     std::optional<double> strike, dip, rake;
     std::optional<double> av_rise, av_velocity_km_s;
     std::int64_t rupture_line = 0;

@@ -58,6 +58,7 @@ public:
         model_.decisions = f_.decisions;
         for (std::size_t k = 0; k < f_.segments.size(); ++k) check_count(f_.segments[k], k, f_.segments.size(), h_);
         if (const auto mo = given_above_zero(h_.stated_moment)) model_.stated_moment_nm = *mo;
+        if (const auto mw = given_above_zero(h_.stated_mw)) model_.stated_mw = *mw;
         pulse_ = choose_fsp_pulse(h_, d_);
         model_.decide(h_.svf_line, "pulse", pulse_.decision);
         plan_segments();
@@ -70,6 +71,7 @@ public:
         medium_.record(model_, columns);
         onsets_from_hypocentre();
         finish_onsets();
+        model_.option_pulses = pulses_.option_pulses();
         return std::move(model_);
     }
 

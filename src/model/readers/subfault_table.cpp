@@ -270,6 +270,7 @@ public:
             model.decide(0, "medium", "mu = density_kg_m3 x vs_m_s^2 of each row; " + short_number(defaults.rigidity_pa) + " Pa (--rigidity) where a row leaves them empty");
             model.rigidity_source = "vs_m_s and density_kg_m3";
         }
+        model.option_pulses = pulses.option_pulses();
         return model;
     }
 };
