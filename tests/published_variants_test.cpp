@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <numbers>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/child.hpp"
@@ -287,6 +288,31 @@ TEST(PublishedVariants, SvfsReadLooselyOrRefusedWithTheNearestShapes) {
     ASSERT_EQ(result.status, 0);
     const double x95 = 4.743864518;
     EXPECT_TRUE(has(result.out, " Pulse brune, tau = " + std::to_string(2.0 / x95).substr(0, 6))) << result.out;
+}
+
+// The header's Mw beside the computed one (2/3 (log10 M0 - 9.1) of the
+// rows' 7e16 N m: 5.163); where they differ by more than 0.01, the form of
+// the header's own Mo that gives it: 2/3 log10(7e23 dyne cm) - 10.7 =
+// 5.197 for 5.2, 2/3 (log10 7e16 - 9.1) = 5.163 for 5.16.
+TEST(PublishedVariants, TheStatedMwIsShownWithItsForm) {
+    const std::string tail = "; the Mw above is 2/3 (log10 M0 - 9.1) with M0 in N m\n";
+    const std::vector<std::tuple<std::string, std::string, const char*>> cases = {
+        {"Mw = 5.2", " Mw stated by the model = 5.2, its Mo as 2/3 log10 Mo - 10.7 with Mo in dyne cm" + tail,
+         "2/3 log10 Mo - 10.7 with Mo in dyne cm"},
+        {"Mw = 5.16", " Mw stated by the model = 5.16\n", "2/3 (log10 Mo - 9.1) with Mo in N m"},
+        {"Mw = 5.3", " Mw stated by the model = 5.3, from neither common form of its Mo" + tail, nullptr},
+    };
+    for (const auto& [mw, line, form] : cases) {
+        TempDir dir;
+        write_file(dir.file("u.fsp"), replaced_once(usgs, "Mw = 5.2", mw));
+        const Outcome result = rupture(dir.path(), {"--report", "u.fsp"});
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_TRUE(has(result.out, " Mw = 5.163")) << result.out;
+        EXPECT_TRUE(has(result.out, line)) << mw << "\n" << result.out;
+        const nlohmann::json r = nlohmann::json::parse(read_file(dir.file("Exp_Rupture_Report.json"))).at("rupture");
+        EXPECT_EQ(r.at("stated_mw").get<double>(), std::stod(mw.substr(5)));
+        EXPECT_EQ(r.at("stated_mw_form"), form ? nlohmann::json(form) : nlohmann::json(nullptr)) << mw;
+    }
 }
 
 // A model whose moment is far from the Mo its header states: a warning

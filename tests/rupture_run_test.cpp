@@ -830,6 +830,41 @@ TEST(Rupture, MemoryThatRunsOutIsOneLineAndChangesNoFile) {
     EXPECT_EQ(testing_support::directory_entries(dir.path()).size(), 6u);
 }
 
+// How long the rupture releases its moment: a boxcar of 1 s from t = 2 s
+// releases it at a constant rate, so that 5 % is out by 2.05 s and 95 % by
+// 2.95 s; 0.9 s between.
+TEST(Rupture, TheTimesBy5And95PercentOfTheMomentAreGiven) {
+    TempDir dir;
+    write_file(dir.file("m.csv"), "lon_deg,lat_deg,depth_km,strike_deg,dip_deg,rake_deg,area_m2,slip_m,onset_s,shape,duration_s\n"
+                                  "10,45,3,120,30,90,1e6,1,2,boxcar,1\n");
+    const Outcome result = rupture(dir.path(), {"--report", "m.csv"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find(" Duration (s) = 1, from 2 to 3\n Moment released (s): 5 % by 2.05, 95 % by 2.95, 0.9 between\n"), std::string::npos)
+        << result.out;
+    const nlohmann::json r = nlohmann::json::parse(read_file(dir.file("Exp_Rupture_Report.json"))).at("rupture");
+    EXPECT_NEAR(r.at("release_5_percent_s").get<double>(), 2.05, 1e-9);
+    EXPECT_NEAR(r.at("release_95_percent_s").get<double>(), 2.95, 1e-9);
+}
+
+// A pulse far shorter than the rupture's crossing of its subfault is the
+// command line's to mend: warned of where the model gives no pulse (the
+// default brune, 95 % of its slip in 4.743865 s, on 1e9 m^2 crossed in
+// 13.17616 s), not where the model chose its own.
+TEST(Rupture, AShortPulseIsWarnedOfOnlyWhereTheCommandLineGivesIt) {
+    const std::string header = "lon_deg,lat_deg,depth_km,strike_deg,dip_deg,rake_deg,area_m2,slip_m,onset_s,vs_m_s,density_kg_m3,shape,duration_s\n";
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"10,45,3,120,30,90,1e9,1,0,3000,2700,,\n", true},
+        {"10,45,3,120,30,90,1e9,1,0,3000,2700,boxcar,1\n", false},
+    };
+    for (const auto& [row, warned] : cases) {
+        TempDir dir;
+        write_file(dir.file("m.csv"), header + row);
+        const Outcome result = rupture(dir.path(), {"m.csv"});
+        ASSERT_EQ(result.status, 0) << row << result.err;
+        EXPECT_EQ(result.err.find("far shorter than the rupture's 13.17616 s") != std::string::npos, warned) << row << result.err;
+    }
+}
+
 // Values a fault seldom has, each the trace of a unit taken for another: a
 // warning each, once, with the first line and the count; the run goes on
 // and the report lists them.
