@@ -113,9 +113,15 @@ TEST(ShapeRuns, EveryShapeThroughTheWholeProgram) {
         ASSERT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(result.err, "");
 
-        // The transcript: the shape's name and parameters where tau stood.
+        // The transcript: the shape named in the title (the exponential
+        // function is brune's alone), its name and parameters where tau stood.
         const std::vector<std::string> transcript = lines_of(result.out);
         ASSERT_GE(transcript.size(), 4 + run.transcript.size());
+        const std::map<std::string, std::string> titles = {
+            {"asymmetric-cosine", "Asymmetric-cosine"}, {"boxcar", "Boxcar"}, {"gaussian", "Gaussian"},
+            {"half-sine", "Half-sine"}, {"hann", "Hann"}, {"liu", "Liu"}, {"smoothed-brune", "Smoothed-brune"},
+            {"triangle", "Triangle"}, {"yoffe", "Yoffe"}};
+        EXPECT_EQ(transcript[1], " Slip Velocity Function using " + titles.at(run.shape) + " Function");
         for (std::size_t i = 0; i < run.transcript.size(); ++i) EXPECT_EQ(transcript[4 + i], run.transcript[i]);
 
         // The slip file: v(k dt) to the digits shown, the exact first

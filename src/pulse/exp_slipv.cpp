@@ -1,5 +1,6 @@
 #include "pulse/exp_slipv.hpp"
 
+#include <cctype>
 #include <complex>
 #include <string>
 
@@ -100,13 +101,21 @@ void check_capacity(std::int32_t nfast, std::int32_t mom) {
     }
 }
 
+// The title names the pulse: the exponential slip-velocity function is the
+// shape called brune; another shape by its own name.
+std::string function_title(const Source& source) {
+    std::string name = source.name() == "brune" ? "exponential" : source.name();
+    name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    return "Slip Velocity Function using " + name + " Function";
+}
+
 void run(const Parameters& p) {
     const WorkingArrays arrays = allocate_working_arrays(p.nt);
     const Source& source = *p.source;
     const std::vector<const ExportFormat*> exports = exports_of(p);
 
     write_line(console_out);
-    write_line(console_out, "Slip Velocity Function using Exponential Function");
+    write_line(console_out, function_title(source));
     write_line(console_out);
     write_line(console_out, " dt,nt=", p.dt, p.nt);
     announce_source(source);
