@@ -527,17 +527,24 @@ TEST(Inspect, TheMomentRateByInterpolation) {
     EXPECT_NEAR(r.at("peak_moment_rate_Nm_per_s").get<double>(), static_cast<double>(best), 1e-9 * static_cast<double>(best));
     EXPECT_NEAR(r.at("peak_time_s").get<double>(), static_cast<double>(best_t), 1e-12);
 
-    // The spectrum: 16 bins of zero padding, bins 0 .. 8; no closed form.
+    // The spectrum: the samples padded with zeros to a power of two at
+    // least 16 long, and long enough that 8 bins lie below the corner the
+    // report gives; no closed form.
     const std::string amp = read_file(dir.file("Exp_Inspect_MomentRate_Amp.csv"));
     ASSERT_EQ(amp.rfind("frequency_hz,sampled_Nm_no_closed_form\n", 0), 0u) << amp;
     const auto bins = testing_support::records(amp);
-    ASSERT_EQ(bins.size(), 9u);
+    const std::size_t n = 2 * (bins.size() - 1);
+    EXPECT_GE(n, 16u);
+    EXPECT_EQ(n & (n - 1), 0u) << n;
+    const double corner = r.at("corner_frequency_hz").get<double>();
+    EXPECT_LT(8 / (n * 0.02), corner);
+    EXPECT_GE(8 / (n / 2 * 0.02), corner) << "padded further than the corner asks";
     for (std::size_t b = 0; b < bins.size(); ++b) {
         ASSERT_EQ(bins[b].size(), 2u);
         std::complex<L> x = 0;
         for (std::size_t j = 0; j < rows.size(); ++j)
-            x += static_cast<L>(value(rows[j][1])) * std::polar(1.0L, -2 * std::numbers::pi_v<L> * b * j / 16);
-        EXPECT_NEAR(value(bins[b][0]), b / (16 * 0.02), 1e-12);
+            x += static_cast<L>(value(rows[j][1])) * std::polar(1.0L, -2 * std::numbers::pi_v<L> * b * j / n);
+        EXPECT_NEAR(value(bins[b][0]), b / (n * 0.02), 1e-12);
         EXPECT_NEAR(value(bins[b][1]), static_cast<double>(std::abs(x) * 0.02L), 1e-9 * static_cast<double>(sum * 0.02L)) << b;
     }
 }

@@ -90,7 +90,7 @@ TEST(MomentSpectrum, TheClosedFormIsTheSumOneSubfaultAtATimeToTheBit) {
         rate.moment.assign(1000, 0.0);
         rate.rate[10] = 1.0;
         for (int threads : {1, 2, 3}) {
-            const exp_slipv::MomentSpectrum got = exp_slipv::moment_spectrum(model, rate, threads);
+            const exp_slipv::MomentSpectrum got = exp_slipv::moment_spectrum(model, rate, exp_slipv::series_figures(rate), threads);
             const std::vector<double> want = expected(model, got.df, got.sampled.size());
             ASSERT_EQ(got.closed.size(), want.size());
             for (std::size_t j = 0; j < want.size(); ++j)

@@ -135,11 +135,16 @@ rupture)
   draws "model.csv"
   pictures_ok "model.csv" Exp_Rupture_Slip_1.png Exp_Rupture_Slip_2.png Exp_MomentRate.png Exp_MomentRate_Amp.png
   # From its report: M0 1.5e17 N m, Mw 5.38, from 0 to 2.7633 s.
-  [[ $out == *"M0 = 1.5e+17 N m, Mw = 5.38, duration 2.763 s (0 to 2.763 s)"*"(from the run's report)"* ]] ||
+  [[ $out == *"M0 = 1.5e+17 N m, Mw = 5.38, duration 2.763 s (0 to 2.763 s)"*"figures from the run's report"* ]] ||
     fail "model.csv: not the report's figures: $out"
   # The model states no hypocentre: the report's is its earliest subfault.
   [[ $out == *"segment 1: 4 subfaults"*"onset contours every 0.05 s; the star: the hypocentre, the earliest subfault (the model states none)"* ]] ||
     fail "model.csv: the hypocentre not from the report: $out"
+  # Its extent in four digits (the table's cells end at 1.99995 km).
+  [[ $out == *"segment 1: 4 subfaults over 2 x 2 km, strike 90°, dip 90°, slip"* ]] || fail "model.csv: the extent: $out"
+  # The corner is the report's.
+  corner=$(awk '/"corner_frequency_hz"/ { gsub(/[ ,]/, "", $2); printf "%.4g", $2 }' FS=: "$dir/Exp_Rupture_Report.json")
+  [[ -n $corner && $out == *"corner $corner Hz, of the omega^-2 model fitted to the spectrum"* ]] || fail "model.csv: not the report's corner $corner: $out"
   (cd "$dir" && "$program" inspect Exp_Rupture.srf > /dev/null) || fail "the inspection failed"
   draws "model.csv inspected"
   pictures_ok "model.csv inspected" Exp_Inspect_Map.png Exp_Inspect_MomentRate.png Exp_Inspect_MomentRate_Amp.png
@@ -150,7 +155,7 @@ rupture)
   draws "one subfault"
   pictures_ok "one subfault" Exp_Rupture_Slip_1.png Exp_MomentRate.png Exp_MomentRate_Amp.png
   [[ ! -e $dir/Exp_Rupture_Slip_2.png ]] || fail "an earlier run's segment map was left"
-  [[ $out == *"(from the samples"* ]] || fail "one subfault: another run's report was used: $out"
+  [[ $out == *"figures from the samples"* ]] || fail "one subfault: another run's report was used: $out"
   [[ $out == *"the star: where the rupture starts (the earliest onset, 0 s; the run's report, --report, places the hypocentre)"* ]] ||
     fail "one subfault: the star without a report of the run: $out"
   # A real model of many segments, where the shared files are.
@@ -161,6 +166,19 @@ rupture)
     # Its header's hypocentre (LAT = 22.013, LON = 96.0, DEP = 10.0) on its first segment only.
     [[ $out == *"segment 1: 100 subfaults"*"the star: the hypocentre the model states (96°, 22.013°, 10 km deep)"*"segment 2: 30 subfaults"* &&
        $out != *"segment 2"*"the star"* && $out == *"segment 4: 65 subfaults"* ]] || fail "multi_segment_inversion.fsp: $out"
+    # A segment of 200 x 22.5 km is drawn with its depth stretched by a
+    # whole factor (3) that makes its height 0.3 of its length at
+    # least; one of 60 x 22.5 km as it is.
+    [[ $out == *"segment 1: 100 subfaults over 200.1 x 22.5 km, strike 358°, dip 82°, down dip stretched ×3, slip"* &&
+       $out == *"segment 2: 30 subfaults over 60.04 x 22.5 km, strike 355°, dip 82°, slip"* ]] || fail "multi_segment_inversion.fsp: the stretch: $out"
+    # Without the report, the script fits the omega^-2 model to the bins
+    # itself: within 10 % of the program's fit to the closed form.
+    corner=$(awk '/"corner_frequency_hz"/ { gsub(/[ ,]/, "", $2); print $2 }' FS=: "$dir/Exp_Rupture_Report.json")
+    rm "$dir/Exp_Rupture_Report.json"
+    draws "multi_segment_inversion.fsp without its report"
+    own=$(sed -n 's/.*corner \([0-9.e+-]*\) Hz, of the omega^-2 model.*/\1/p' <<< "$out")
+    awk -v a="$corner" -v b="$own" 'BEGIN { exit !(a > 0 && b > 0 && (b - a) ^ 2 <= (0.1 * a) ^ 2) }' ||
+      fail "multi_segment_inversion.fsp: the script's own corner '$own' is not within 10 % of the program's $corner"
   else
     echo "the real models are absent ($shared/real-models): not drawn"
   fi

@@ -373,9 +373,10 @@ TEST(Rupture, TheMomentRateAndItsSpectrum) {
     EXPECT_EQ(value(rate_rows.back()[2]), 1.5e17) << "the whole moment at the end";
 
     const auto spectrum_rows = testing_support::records(read_file(dir.file("Exp_MomentRate_Amp.csv")));
-    std::size_t nfast = 2;
-    while (nfast < rates.size()) nfast *= 2;
-    ASSERT_EQ(spectrum_rows.size(), nfast / 2 + 1);
+    // A power of two no shorter than the record (padded for the corner).
+    const std::size_t nfast = 2 * (spectrum_rows.size() - 1);
+    ASSERT_EQ(nfast & (nfast - 1), 0u);
+    ASSERT_GE(nfast, rates.size());
     const L df = 1 / (nfast * dt);
     for (std::size_t j = 0; j < spectrum_rows.size(); ++j) {
         const L f = j * df, omega = 2 * pi * f;
@@ -844,6 +845,67 @@ TEST(Rupture, TheTimesBy5And95PercentOfTheMomentAreGiven) {
     const nlohmann::json r = nlohmann::json::parse(read_file(dir.file("Exp_Rupture_Report.json"))).at("rupture");
     EXPECT_NEAR(r.at("release_5_percent_s").get<double>(), 2.05, 1e-9);
     EXPECT_NEAR(r.at("release_95_percent_s").get<double>(), 2.95, 1e-9);
+}
+
+// The corner is that of the omega^-2 model M0 / (1 + (f/fc)^2) fitted in log
+// amplitude to the closed form over 20 frequencies a decade, two decades on
+// each side of 1/D (D from 5 % to 95 % of the moment): for a Brune pulse,
+// whose spectrum is that model, 1/(2 pi tau) exactly; for a boxcar, the
+// minimum of the misfit found here by a scan of its own.  The transform is
+// padded until 8 bins lie below the corner, and no further.
+TEST(Rupture, TheCornerIsTheOmegaSquaredFitAndTheBinsReachBelowIt) {
+    const std::string header = "lon_deg,lat_deg,depth_km,strike_deg,dip_deg,rake_deg,area_m2,slip_m,onset_s,shape,duration_s\n";
+    const L boxcar = 4;
+    const auto boxcar_corner = [&] {
+        const L d = 0.9L * boxcar, nyquist = 1 / (2 * dt);
+        std::vector<std::pair<L, L>> points;  // ln f, ln(A/M0)
+        for (int k = -40; k <= 40; ++k) {
+            const L f = std::pow(10.0L, k / 20.0L) / d;
+            if (f > nyquist) continue;
+            const L x = pi * f * boxcar, a = std::fabs(std::sin(x) / x);
+            if (a > 1e-16L) points.emplace_back(std::log(f), std::log(a));
+        }
+        const auto misfit = [&](L x) {
+            L sum = 0;
+            for (const auto& [lf, la] : points) {
+                const L r = std::log1p(std::exp(2 * (lf - x))) + la;
+                sum += r * r;
+            }
+            return sum;
+        };
+        L best = 0, best_misfit = INFINITY;
+        for (L x = std::log(0.01L); x < std::log(10.0L); x += 1e-3L)
+            if (misfit(x) < best_misfit) best_misfit = misfit(x), best = x;
+        const L coarse = best;
+        for (L x = coarse - 1e-3L; x < coarse + 1e-3L; x += 1e-7L)
+            if (misfit(x) < best_misfit) best_misfit = misfit(x), best = x;
+        return std::exp(best);
+    };
+    const std::vector<std::pair<std::string, L>> cases = {
+        {"10,45,3,120,30,90,1e6,1,0,,\n", 1 / (2 * pi * 2)},
+        {"10,45,3,120,30,90,1e6,1,0,boxcar,4\n", boxcar_corner()},
+    };
+    for (const auto& [row, corner] : cases) {
+        TempDir dir;
+        write_file(dir.file("m.csv"), header + row);
+        const Outcome result = rupture(dir.path(), {"--tau=2", "--report", "m.csv"});
+        ASSERT_EQ(result.status, 0) << row << result.err;
+        const nlohmann::json r = nlohmann::json::parse(read_file(dir.file("Exp_Rupture_Report.json"))).at("rupture");
+        const double got = r.at("corner_frequency_hz").get<double>();
+        EXPECT_NEAR(got, static_cast<double>(corner), 1e-5 * static_cast<double>(corner)) << row;
+        char line[160];
+        std::snprintf(line, sizeof line, " Corner frequency (Hz) = %.7g, of the omega^-2 model fitted to the closed-form spectrum;", got);
+        EXPECT_NE(result.out.find(line), std::string::npos) << result.out;
+
+        const std::size_t samples = testing_support::records(read_file(dir.file("Exp_MomentRate.csv"))).size();
+        const auto bins = testing_support::records(read_file(dir.file("Exp_MomentRate_Amp.csv")));
+        const std::size_t n = 2 * (bins.size() - 1);
+        EXPECT_EQ(n & (n - 1), 0u) << n;
+        EXPECT_GE(n, samples);
+        EXPECT_NEAR(r.at("spectrum_bin_hz").get<double>(), static_cast<double>(1 / (n * dt)), 1e-12);
+        EXPECT_LT(8 / (n * dt), got) << row << ": fewer than 8 bins below the corner";
+        EXPECT_TRUE(n / 2 < samples || 8 / (n / 2 * dt) >= got) << row << ": padded further than the corner asks";
+    }
 }
 
 // A pulse far shorter than the rupture's crossing of its subfault is the

@@ -25,53 +25,83 @@ draw_inspect() {
       print $3, $4, $5, $10, $11, east * sin(p) + north * cos(p) }' "$table" | sort -g -k4 > "$work/points.dat"
   awk -v t="$first_onset" '$5 == t { print; exit }' "$work/points.dat" > "$work/start.dat"
   # The map keeps a degree of longitude its length at the points'
-  # latitude, the section a km its length both ways (within limits that
-  # keep a long fault readable); each range is padded, and opened where the
-  # points share a value (a fault along the equator, a single depth).
-  local map_x map_y ratio section_x section_y section_ratio
-  read -r map_x map_y ratio section_x section_y section_ratio < <(awk -v lat="$lat0" '
-    function range(low, high, least, down) { pad = (high - low) * 0.08; if (pad < least) pad = least
-                                             if (down) return sprintf("[%.8g:%.8g]", high + pad, low - pad)
-                                             return sprintf("[%.8g:%.8g]", low - pad, high + pad) }
+  # latitude; the section keeps a km its length both ways unless that
+  # makes it a strip, where depth is stretched by a whole factor, said in
+  # its title.  Each range is padded, and opened where the points share a
+  # value (a fault along the equator, a single depth).  The page is as tall
+  # as the two pictures need, the tics as many as their labels have room
+  # for.
+  local layout
+  layout=$(awk -v lat="$lat0" -v least_ratio=0.25 '
+    function range(low, high, least) { pad = (high - low) * 0.08; if (pad < least) pad = least; lo = low - pad; hi = high + pad }
+    # A tic step of 1, 2, 2.5 or 5 times a power of ten giving at most
+    # `most` tics over the span.
+    function step(span, most,   p, m, i, k) {
+      split("1 2 2.5 5", m, " ")
+      p = 10 ^ int(log(span / most) / log(10) - 1)
+      for (k = 0; k < 4; k++) { for (i = 1; i <= 4; i++) if (span / (m[i] * p) <= most) return m[i] * p; p *= 10 }
+      return span
+    }
     NR == 1 { x0 = x1 = $1; y0 = y1 = $2; d0 = d1 = $3; s0 = s1 = $6 }
     { if ($1 < x0) x0 = $1; if ($1 > x1) x1 = $1; if ($2 < y0) y0 = $2; if ($2 > y1) y1 = $2
       if ($3 < d0) d0 = $3; if ($3 > d1) d1 = $3; if ($6 < s0) s0 = $6; if ($6 > s1) s1 = $6 }
     END {
-      mx = range(x0, x1, 0.01, 0); my = range(y0, y1, 0.01, 0)
-      split(substr(mx, 2), a, ":"); split(substr(my, 2), b, ":")
-      r = (b[2] - b[1]) / ((a[2] - a[1]) * cos(lat * 3.141592653589793 / 180))
+      range(x0, x1, 0.01); mx0 = lo; mx1 = hi
+      range(y0, y1, 0.01); my0 = lo; my1 = hi
+      r = (my1 - my0) / ((mx1 - mx0) * cos(lat * 3.141592653589793 / 180))
       if (r < 0.1) r = 0.1; if (r > 3) r = 3
-      sx = range(s0, s1, 1, 0); sy = range(d0, d1, 1, 1)
-      split(substr(sx, 2), a, ":"); split(substr(sy, 2), b, ":")
-      q = (b[1] - b[2]) / (a[2] - a[1]); if (q < 0.1) q = 0.1; if (q > 1.5) q = 1.5
-      printf "%s %s %.4g %s %s %.4g\n", mx, my, r, sx, sy, q }' "$work/points.dat")
+      # The map: at most 520 pixels high and 900 wide.
+      mh = 520; mw = mh / r; if (mw > 900) { mw = 900; mh = mw * r }
+      range(s0, s1, 1); sx0 = lo; sx1 = hi
+      range(d0, d1, 1); sy0 = lo; sy1 = hi
+      q = (sy1 - sy0) / (sx1 - sx0); stretch = 1
+      if (q < least_ratio) { stretch = int(least_ratio / q) + 1; if (stretch > 1000) stretch = 1000 }
+      qs = q * stretch; if (qs > 1.2) qs = 1.2
+      sw = 900; sh = sw * qs; if (sh > 520) { sh = 520; sw = sh / qs }
+      # Labels of about 8 characters, 10 pixels each, and room between.
+      printf "map_x=[%.8g:%.8g] map_y=[%.8g:%.8g] ratio=%.4g map_xstep=%.6g map_ystep=%.6g ", mx0, mx1, my0, my1, r, step(mx1 - mx0, int(mw / 90) < 2 ? 2 : int(mw / 90)), step(my1 - my0, int(mh / 45))
+      printf "section_x=[%.8g:%.8g] section_y=[%.8g:%.8g] section_ratio=%.4g stretch=%d ", sx0, sx1, sy1, sy0, qs, stretch
+      printf "section_xstep=%.6g section_ystep=%.6g map_px=%d section_px=%d\n", step(sx1 - sx0, int(sw / 90)), step(sy1 - sy0, int(sh / 40) < 2 ? 2 : int(sh / 40)), mh, sh
+    }' "$work/points.dat")
+  local map_x map_y ratio map_xstep map_ystep section_x section_y section_ratio stretch section_xstep section_ystep map_px section_px
+  eval "$layout"
+  # Rows: the page's title, the map with its labels, the section with its.
+  local title_px=80 labels_px=150 height
+  height=$((title_px + map_px + labels_px + section_px + labels_px))
+  local section_title="Section along the mean strike, $strike°"
+  (( stretch > 1 )) && section_title="$section_title; depth stretched ×$stretch"
   draw <<GNUPLOT
-set terminal $(terminal 1200 1100)
+set terminal $(terminal 1200 "$height")
 set encoding utf8
 set output "$work/Exp_Inspect_Map.png"
 set palette defined (0 "white", 0.2 "#fee391", 0.45 "#fe9929", 0.7 "#cc4c02", 1 "#662506")
 set cbrange [0:$slip_top]
-set cblabel "slip (m)"
+set cblabel "slip (m)" offset 1,0
 unset key
-set multiplot layout 2,1 title "The SRF's $points points, coloured by slip\n{/*0.85 red star: where the rupture starts (the earliest onset, $(awk -v t="$first_onset" 'BEGIN { printf "%.4g", t }') s)}"
+set multiplot title "The SRF's $points points, coloured by slip\n{/*0.85 red star: where the rupture starts (the earliest onset, $(awk -v t="$first_onset" 'BEGIN { printf "%.4g", t }') s)}"
+set origin 0, $(awk -v a="$((labels_px + section_px))" -v h="$height" 'BEGIN { printf "%.6f", a / h }')
+set size 1, $(awk -v a="$((map_px + labels_px))" -v h="$height" 'BEGIN { printf "%.6f", a / h }')
 set title "Map"
 set size ratio $ratio
 set xrange $map_x
 set yrange $map_y
+set xtics $map_xstep
+set ytics $map_ystep
 set xlabel "longitude (°)"
 set ylabel "latitude (°)"
 set format x "%g"
 set format y "%g"
-set xtics rotate by 45 right
 plot "$work/points.dat" using 1:2:4 with points pointtype 7 pointsize 1.6 linecolor palette notitle, \
      "$work/points.dat" using 1:2 with points pointtype 6 pointsize 1.6 linewidth 0.5 linecolor rgb "gray60" notitle, \
      "$work/start.dat" using 1:2 with points pointtype 3 pointsize 3 linewidth 3 linecolor rgb "#d62728" notitle
-set title "Section along the mean strike, $strike°"
-set size ratio $section_ratio
-set format x "%g"
-set format y "%g"
-set xtics norotate
-set xlabel "distance along strike from the points' centre (km)"
+set origin 0, 0
+set size 1, $(awk -v a="$((labels_px + section_px))" -v h="$height" 'BEGIN { printf "%.6f", a / h }')
+set title "$section_title"
+set size ratio $(awk -v q="$section_ratio" -v s="$stretch" 'BEGIN { printf "%.6g", q }')
+unset colorbox
+set xtics $section_xstep
+set ytics $section_ystep
+set xlabel "distance along strike from the points' centre (km); colours as on the map"
 set ylabel "depth (km)"
 set xrange $section_x
 set yrange $section_y
@@ -81,7 +111,7 @@ plot "$work/points.dat" using 6:3:4 with points pointtype 7 pointsize 1.6 lineco
 unset multiplot
 GNUPLOT
   rm -f "$work/points.dat" "$work/start.dat"
-  echo "$name: the SRF's $points points, mean strike $strike°, slip up to $slip_top m, the rupture starts at $first_onset s"
+  echo "$name: the SRF's $points points, mean strike $strike°, slip up to $slip_top m, the rupture starts at $first_onset s$( (( stretch == 1 )) || echo "; the section's depth stretched ×$stretch")"
   draw_moment_rate "$dir/Exp_Inspect_MomentRate.csv" "$dir/Exp_Inspect_MomentRate_Amp.csv" "$dir/Exp_Inspect_Report.json" srf \
     Exp_Inspect_MomentRate.png Exp_Inspect_MomentRate_Amp.png "inspected SRF"
   place Exp_Inspect_Map.png Exp_Inspect_MomentRate.png Exp_Inspect_MomentRate_Amp.png

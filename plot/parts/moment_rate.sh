@@ -35,7 +35,7 @@ moment_rate_figures() {  # rate file, report, report section
   else
     # From the samples: the moment column's end, the span over which it
     # grows, and the rate's centre of mass.
-    rate_source="the samples (the run's report, --report, gives the closed form's figures)"
+    rate_source="the samples, with no report of this run beside them (--report writes one)"
     rate_figures=$(awk -F, '
       NR > 1 { t = $1 + 0; r = $2 + 0; m = $3 + 0; time[NR] = t; moment[NR] = m; sum += r; moment_sum += t * r; last = NR }
       END {
@@ -55,17 +55,19 @@ draw_moment_rate() {  # rate file, spectrum file, report, report section, rate p
   check "$rate" "time_s,moment_rate_Nm_per_s,moment_Nm" 3 0
   samples=$(awk 'END { print NR - 1 }' "$rate")
   (( samples >= 2 )) || fail "$rate holds $samples records; a picture needs at least 2"
-  transform=1
-  while (( transform < samples )); do transform=$((transform * 2)); done
-  bins=$((transform / 2 + 1))
+  # The spectrum's bins: those of a power of two no shorter than the
+  # record (the program pads it so that bins reach below the corner).
   header=$(head -n 1 "$spectrum" 2> /dev/null || true)
   if [[ $header == "frequency_hz,sampled_Nm,closed_form_Nm" ]]; then
     closed=yes
-    check "$spectrum" "$header" 3 $bins " as for the $samples records of $rate; the two files are not of one run"
+    check "$spectrum" "$header" 3 0
   else
     closed=no
-    check "$spectrum" "frequency_hz,sampled_Nm_no_closed_form" 2 $bins " as for the $samples records of $rate; the two files are not of one run"
+    check "$spectrum" "frequency_hz,sampled_Nm_no_closed_form" 2 0
   fi
+  bins=$(awk 'END { print NR - 1 }' "$spectrum")
+  awk -v bins="$bins" -v samples="$samples" 'BEGIN { n = 2 * (bins - 1); while (n > 1 && n % 2 == 0) n /= 2; exit !(n == 1 && 2 * (bins - 1) >= samples) }' ||
+    fail "$spectrum holds $bins bins, not those of a transform of the $samples records of $rate; the two files are not of one run"
   moment_rate_figures "$rate" "$report" "$section"
   local release_text="" release_marks=""
   if [[ $release_start != none ]]; then
@@ -83,19 +85,37 @@ set arrow from $release_end, graph 0 to $release_end, graph 1 nohead dashtype 3 
   local bottom
   bottom=$(awk -F, -v floor="$floor" 'NR > 2 { for (i = 2; i <= NF; i++) if ($i + 0 > floor && (low == "" || $i + 0 < low)) low = $i + 0 }
     END { printf "%.6g", (low == "" ? floor : low / 10) }' "$spectrum")
-  # The corner: where the spectrum (its closed form where there is one)
-  # first falls to M0/2, between two bins on the log-log scale; the
-  # omega^-2 reference is M0 (fc/f)^2 from there, the flat level M0 before.
-  corner=$(awk -F, -v m="$m0" '
-    NR > 2 && !found {
-      a = $NF + 0
-      if (a <= m / 2 && prev_a > 0 && a > 0) {
-        x = (log(m / 2) - log(prev_a)) / (log(a) - log(prev_a))
-        printf "%.4g", exp(log(prev_f) + x * (log($1) - log(prev_f))); found = 1
-      }
-    }
-    NR > 1 { prev_f = $1 + 0; prev_a = $NF + 0 }
-    END { if (!found) print "none" }' "$spectrum")
+  # The corner: the report's, where it is of this run; else the omega^-2
+  # model M0 / (1 + (f/fc)^2) fitted to the bins (the closed form where
+  # there is one) in log amplitude, each bin weighted by its share of log
+  # frequency, over two decades on each side of 1/D, D the 5 % to 95 %
+  # time.
+  corner=none
+  if [[ $rate_source == "the run's report" ]]; then
+    corner=$(report_value "$report" "$section.corner_frequency_hz")
+    [[ -z $corner || $corner == null ]] && corner=none
+  fi
+  if [[ $corner == none && $release_start != none ]]; then
+    corner=$(awk -F, -v m="$m0" -v d="$(awk -v a="$release_start" -v b="$release_end" 'BEGIN { print b - a }')" '
+      NR > 2 { f[++n] = $1 + 0; a[n] = $NF + 0 }
+      END {
+        if (d <= 0 || m <= 0) { print "none"; exit }
+        lo = 0.01 / d; hi = 100 / d
+        for (i = 1; i <= n; i++) {
+          if (f[i] < lo || f[i] > hi || a[i] <= 1e-16 * m) continue
+          w = log((i < n ? f[i + 1] : 2 * f[i] - f[i - 1]) / (i > 1 ? f[i - 1] : f[i] / 2)) / 2
+          k++; lf[k] = log(f[i]); la[k] = log(a[i] / m); wt[k] = w
+        }
+        if (k == 0) { print "none"; exit }
+        for (x = log(lo) - 2.3; x <= log(hi) + 2.3; x += 0.0046) {
+          s = 0
+          for (j = 1; j <= k; j++) { r = log(1 + exp(2 * (lf[j] - x))) + la[j]; s += wt[j] * r * r }
+          if (best == "" || s < best) { best = s; at = x }
+        }
+        printf "%.4g\n", exp(at)
+      }' "$spectrum")
+  fi
+  [[ $corner == none ]] || corner=$(awk -v c="$corner" 'BEGIN { printf "%.4g", c }')
   # The 1 % band: the report's, where it is of this run; else read off the
   # file's 10 digits as the program judges it (every bin from the first
   # within 1 %, where the closed form is at least 1e-12 of M0).
@@ -124,13 +144,15 @@ set arrow from $release_end, graph 0 to $release_end, graph 1 nohead dashtype 3 
     printf '%s,%s\n%s,%s\n' "$band" "$bottom" "$band" "$m0" > "$work/band.dat"
     band_plot=", \"$work/band.dat\" using 1:2 with lines dashtype 2 linewidth 2 linecolor rgb \"#2ca02c\" title \"1 % band edge, $band Hz\""
   fi
-  local corner_plot="" corner_text="no corner: the spectrum stays above M0/2"
+  local corner_plot="" corner_text="no corner: nothing to fit" corner_said="" corner_mark=""
   if [[ $corner != none ]]; then
-    corner_text="corner $corner Hz, where the spectrum falls to M0/2"
-    corner_plot=", (x < $corner ? $m0 : $m0 * ($corner / x)**2) with lines dashtype 3 linewidth 2 linecolor rgb \"gray30\" title \"ω^{-2} reference through the corner, $corner Hz\""
+    corner_text="corner $corner Hz, of the ω^{-2} model fitted to the spectrum"
+    corner_said="corner $corner Hz, of the omega^-2 model fitted to the spectrum"
+    corner_plot=", $m0 / (1 + (x / $corner)**2) with lines dashtype 3 linewidth 2 linecolor rgb \"gray20\" title \"ω^{-2} model fitted, corner $corner Hz\""
+    corner_mark="set arrow from $corner, graph 0 to $corner, graph 1 nohead dashtype 3 linewidth 1 linecolor rgb \"gray20\""
   fi
   local closed_plot=""
-  [[ $closed == yes ]] && closed_plot="'$spectrum' skip 1 using 1:(\$3 > $floor ? \$3 : 1/0) with lines linewidth 3 linecolor rgb \"#9ecae1\" title \"closed form\", "
+  [[ $closed == yes ]] && closed_plot=", '$spectrum' skip 1 using 1:(\$3 > $floor ? \$3 : 1/0) with lines linewidth 1.5 linecolor rgb \"#08306b\" title \"closed form\""
 
   draw <<GNUPLOT
 set terminal $(terminal 1200 700)
@@ -138,7 +160,7 @@ set encoding utf8
 set datafile separator ","
 set grid
 set output "$work/$rate_png"
-set title "Moment-rate function of the $what\n{/*0.85 $rate_figures}\n{/*0.85 $release_text}\n{/*0.75 (figures from $rate_source); blue: the moment rate every $dt s (left axis), red dashes: the moment released (right axis), gray dots: 5 % and 95 %}"
+set title "Moment-rate function of the $what\n{/*0.85 $rate_figures}\n{/*0.85 $release_text}\n{/*0.75 figures from $rate_source; blue: the moment rate every $dt s (left axis), red dashes: the moment released (right axis), gray dots: 5 % and 95 %}"
 $release_marks
 set xlabel "time (s)"
 set ylabel "moment rate (N m/s)"
@@ -160,6 +182,7 @@ unset y2tics
 set ytics mirror
 set title "Amplitude spectrum of the moment-rate function of the $what\n{/*0.85 $band_text; $corner_text}"
 set style fill empty
+$corner_mark
 set logscale xy
 set xrange [$lowest:$nyquist]
 set yrange [$bottom:*]
@@ -169,9 +192,9 @@ set xlabel "frequency (Hz)"
 set ylabel "Fourier amplitude (N m)"
 set key below maxrows 2 spacing 1.3
 set bmargin 7
-plot $closed_plot"$spectrum" skip 1 using 1:(\$2 > $floor ? \$2 : 1/0) with points pointtype 7 pointsize 0.4 linecolor rgb "#08519c" title "sampled (the samples' transform × dt)"$corner_plot$band_plot
+plot "$spectrum" skip 1 using 1:(\$2 > $floor ? \$2 : 1/0) with points pointtype 7 pointsize 0.5 linecolor rgb "#8cc0e0" title "sampled (the samples' transform × dt)"$closed_plot$corner_plot$band_plot
 GNUPLOT
   rm -f "$work/band.dat"
-  echo "$name: the $what's moment rate, $samples samples every $dt s: $rate_figures${release_text:+; $release_text} (from $rate_source)"
-  echo "$name: its spectrum to $nyquist Hz: $band_text; $corner_text"
+  echo "$name: the $what's moment rate, $samples samples every $dt s: $rate_figures${release_text:+; $release_text}; figures from $rate_source"
+  echo "$name: its spectrum to $nyquist Hz: $band_text; ${corner_said:-$corner_text}"
 }

@@ -113,19 +113,19 @@ draw_pulse() {
       }
       END { printf "%s %s\n", (last1 == "" ? "none" : sprintf("%.4g", last1)), (last10 == "" ? "none" : sprintf("%.4g", last10)) }' "$spectrum_data")
   fi
-  # A mark is a vertical line with its label, drawn only where it exists.
+  # A mark is a vertical line, drawn only where it exists; the title names
+  # each by its colour, so that no text lies over the curves.
   marks=""
+  marks_text=""
   mark_number=10
-  for entry in "corner:$corner:|V| = 1/2 at %s Hz (closed form):#555555" "band1:$band1:1 %% band %s Hz:#2ca02c" "band10:$band10:10 %% band %s Hz:#ff7f0e"; do
+  for entry in "corner:$corner:|V| = 1/2 at %s Hz (gray):#555555" "band1:$band1:sampled within 1 %% up to %s Hz (green):#2ca02c" "band10:$band10:within 10 %% up to %s Hz (orange):#ff7f0e"; do
     IFS=: read -r _ value text colour <<< "$entry"
     [[ $value == none ]] && continue
-    label=$(printf "$text" "$value")
     marks+="set arrow $mark_number from $value, graph 0 to $value, graph 1 nohead dashtype 2 linewidth 2 linecolor rgb \"$colour\""$'\n'
-    # Right of its line, or left of it near the Nyquist frequency.
-    side=$(awk -v v="$value" -v n="$nyquist" 'BEGIN { print (v > n / 4 ? "right offset -0.5,0" : "left offset 0.5,0") }')
-    marks+="set label $mark_number \"$label\" at $value, graph $(( 90 - (mark_number - 10) * 6 )).0/100 $side textcolor rgb \"$colour\""$'\n'
+    marks_text+="${marks_text:+, }$(printf "$text" "$value")"
     mark_number=$((mark_number + 1))
   done
+  marks_text="dashed lines: ${marks_text:-none}; the axis ends at the Nyquist frequency, $nyquist Hz"
 
   # The slip column's last value is the trapezoid's sum of the samples, which
   # for a pulse with jumps (a boxcar) is not the final slip: both are named.
@@ -175,21 +175,19 @@ unset multiplot
 
 set output "$spectrum_png"
 unset xlabel
-set multiplot layout 2,1 title "Fourier amplitude spectra: sampled (points) and closed form (lines)${tau:+, τ = $tau s}"
+set multiplot layout 2,1 title "Fourier amplitude spectra: sampled (points) and closed form (lines)${tau:+, τ = $tau s}\n{/*0.85 $marks_text}"
 set logscale xy
 set xrange [$lowest:$nyquist]
 set lmargin 12
 set format x ""
 set format y "10^{%L}"
 set ylabel "Fourier amplitude"
-set key bottom left
-set label 3 "Nyquist frequency $nyquist Hz" at graph 0.98, graph 0.96 right
+set key bottom left opaque
 $marks
-plot "$spectrum_data" skip 1 using 1:(\$4 > $floor ? \$4 : 1/0) with lines linewidth 3 linecolor rgb "#9ecae1" title "closed-form velocity |V|", \
-     "$spectrum_data" skip 1 using 1:(\$5 > $floor ? \$5 : 1/0) with lines linewidth 3 linecolor rgb "#fdae6b" title "closed-form acceleration ω|V|", \
-     "$spectrum_data" skip 1 using 1:(\$2 > $floor ? \$2 : 1/0) with points pointtype 7 pointsize 0.3 linecolor rgb "#08519c" title "sampled velocity |V| (unit slip)", \
-     "$spectrum_data" skip 1 using 1:(\$3 > $floor ? \$3 : 1/0) with points pointtype 7 pointsize 0.3 linecolor rgb "#a63603" title "sampled acceleration |A| (unit slip/s)"
-unset label 3
+plot "$spectrum_data" skip 1 using 1:(\$2 > $floor ? \$2 : 1/0) with points pointtype 7 pointsize 0.5 linecolor rgb "#8cc0e0" title "sampled velocity |V| (unit slip)", \
+     "$spectrum_data" skip 1 using 1:(\$3 > $floor ? \$3 : 1/0) with points pointtype 7 pointsize 0.5 linecolor rgb "#fdb77a" title "sampled acceleration |A| (unit slip/s)", \
+     "$spectrum_data" skip 1 using 1:(\$4 > $floor ? \$4 : 1/0) with lines linewidth 1.5 linecolor rgb "#08306b" title "closed-form velocity |V|", \
+     "$spectrum_data" skip 1 using 1:(\$5 > $floor ? \$5 : 1/0) with lines linewidth 1.5 linecolor rgb "#7f2704" title "closed-form acceleration ω|V|"
 # The departure the band measures: sampled over closed-form velocity amplitude.
 set title ""
 unset logscale y

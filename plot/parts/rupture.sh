@@ -33,9 +33,23 @@ draw_segment() {  # segment number, its rows (whitespace-separated), first onset
       printf "%.6g %.6g %d %d %.4g %.4g %.6g %.6g %.6g\n", len, width, int(len / along + 0.5), n, strike, dip / n, top, low, high
     }' "$rows")
   local rows_down=$(( cells / (columns > 0 ? columns : 1) ))
-  # The picture keeps the fault's shape (1 km along = 1 km down): its
-  # height follows the fault's, within 500 to 1100 pixels.
-  height=$(awk -v l="$length" -v w="$width" 'BEGIN { h = 300 + 900 * w / l; if (h < 500) h = 500; if (h > 1100) h = 1100; printf "%d", h }')
+  # The picture keeps the fault's shape (1 km along = 1 km down) unless
+  # that makes it a strip: then down dip is stretched by a whole factor,
+  # said in the title.  The plot is at most 900 pixels wide and 760 high,
+  # the page as tall as it needs; the colour bar's tics as many as it has
+  # room for.
+  local stretch plot_px cbstep
+  read -r stretch plot_px < <(awk -v l="$length" -v w="$width" -v least=0.3 'BEGIN {
+    r = w / l; stretch = 1
+    if (r < least) { stretch = int(least / r) + 1; if (stretch > 1000) stretch = 1000 }
+    h = 900 * r * stretch; if (h > 760) h = 760
+    printf "%d %d\n", stretch, h }')
+  height=$((plot_px + 230))
+  cbstep=$(awk -v top="$slip_top" -v px="$plot_px" 'BEGIN {
+    most = int(px / 60); if (most < 2) most = 2; if (top <= 0) top = 1
+    split("1 2 2.5 5", m, " "); p = 10 ^ int(log(top / most) / log(10) - 1)
+    for (k = 0; k < 4; k++) { for (i = 1; i <= 4; i++) if (top / (m[i] * p) <= most) { printf "%g", m[i] * p; exit } p *= 10 }
+    printf "%g", top }')
   [[ $slip_top == 0 ]] && slip_top=1
   # Onset contours where the onsets vary over a grid of at least 2 x 2.
   if (( columns >= 2 && rows_down >= 2 && columns * rows_down == cells )) &&
@@ -54,13 +68,23 @@ set table "$work/contours.dat"
 splot "$work/onset_grid.dat" using 1:2:3 notitle
 unset table
 GNUPLOT
-    # A label for each contour piece, between its middle points.
-    awk '/^# Contour/ { flush(); label = $NF; next }
+    # A label for each contour piece, between its middle points, unless
+    # one already stands within a twelfth of the fault's length along
+    # strike and a sixth of its width down dip: converging lines keep
+    # their labels apart.
+    awk -v along="$length" -v down="$width" '
+         /^# Contour/ { flush(); label = $NF; next }
          /^#/ { next }
          NF == 3 { x[++n] = $1; y[n] = $2; next }
          { flush() }
-         function flush() {
-           if (n >= 2) printf "%s %s \"%s s\"\n", (x[int(n / 2)] + x[int(n / 2) + 1]) / 2, (y[int(n / 2)] + y[int(n / 2) + 1]) / 2, label
+         function flush(   lx, ly, i) {
+           if (n >= 2) {
+             lx = (x[int(n / 2)] + x[int(n / 2) + 1]) / 2; ly = (y[int(n / 2)] + y[int(n / 2) + 1]) / 2
+             for (i = 1; i <= placed; i++)
+               if ((lx - px[i]) ^ 2 / (along / 12) ^ 2 + (ly - py[i]) ^ 2 / (down / 6) ^ 2 < 1) { n = 0; return }
+             px[++placed] = lx; py[placed] = ly
+             printf "%s %s \"%s s\"\n", lx, ly, label
+           }
            n = 0
          }
          END { flush() }' "$work/contours.dat" > "$work/contour_labels.dat"
@@ -88,10 +112,11 @@ GNUPLOT
 set terminal $(terminal 1200 "$height")
 set encoding utf8
 set output "$work/$picture"
-set title "Segment $segment: slip and rupture onset\n{/*0.85 strike $strike°, dip $dip°; $cells subfault$( (( cells == 1 )) || echo s); strike to the right, the top edge up}\n{/*0.85 $legend}"
+set title "Segment $segment: slip and rupture onset\n{/*0.85 strike $strike°, dip $dip°; $cells subfault$( (( cells == 1 )) || echo s); strike to the right, the top edge up$( (( stretch == 1 )) || echo "; down dip stretched ×$stretch")}\n{/*0.85 $legend}"
 set xrange [0:$length]
 set yrange [$width:0]
-set size ratio -1
+set size ratio -$stretch
+set cbtics $cbstep
 set xlabel "along strike (km)"
 set ylabel "down dip (km)"
 set cblabel "slip (m)"
@@ -103,7 +128,7 @@ set style fill solid 1.0 border linecolor rgb "gray80"
 plot "$rows" using 2:3:(\$16 / 2):(\$17 / 2):11 with boxxyerror fillcolor palette notitle$contour_plot$start_plot
 GNUPLOT
   rm -f "$work/onset_grid.dat" "$work/contours.dat" "$work/contour_labels.dat" "$work/start.dat"
-  echo "$name: segment $segment: $cells subfault$( (( cells == 1 )) || echo s) over $length x $width km, strike $strike°, dip $dip°, slip up to $slip_top m${step:+, onset contours every $step s}${start_plot:+; the star: $hypocentre_text}"
+  echo "$name: segment $segment: $cells subfault$( (( cells == 1 )) || echo s) over $(awk -v l="$length" -v w="$width" 'BEGIN { printf "%.4g x %.4g", l, w }') km, strike $strike°, dip $dip°$( (( stretch == 1 )) || echo ", down dip stretched ×$stretch"), slip up to $slip_top m${step:+, onset contours every $step s}${start_plot:+; the star: $hypocentre_text}"
 }
 
 draw_rupture() {

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "wording/figure_text.hpp"
+#include "wording/corner_text.hpp"
 #include "wording/release_text.hpp"
 #include "wording/count_text.hpp"
 
@@ -103,6 +104,7 @@ std::vector<std::string> inspect_console_lines(const InspectFigures& f) {
         lines.push_back(" Centroid time (s) = " + figure_text(f.series.centroid_time_s));
         lines.push_back(" Peak moment rate (N m/s) = " + figure_text(f.series.peak_rate) + " at t (s) = " +
                         figure_text(f.series.peak_time_s));
+        lines.push_back(corner_line(f.spectrum_grid, "the samples' spectrum"));
         if (f.dt_doublings > 0)
             lines.push_back(" Moment rate sampled every " + figure_text(f.dt) + " s: the first point's DT doubled " +
                             count_text(f.dt_doublings, "time", "times") +
@@ -173,6 +175,8 @@ std::string inspect_json(const InspectFigures& f) {
     r["centroid_time_s"] = f.series.centroid_time_s;
     r["peak_moment_rate_Nm_per_s"] = f.series.peak_rate;
     r["peak_time_s"] = f.series.peak_time_s;
+    r["corner_frequency_hz"] = f.spectrum_grid.corner_hz > 0.0 ? ordered_json(f.spectrum_grid.corner_hz) : ordered_json(nullptr);
+    r["spectrum_bin_hz"] = f.spectrum_grid.df;
     r["moment_rate_file_end_Nm"] = f.record_moment_nm;
     ordered_json findings = ordered_json::array();
     for (std::size_t i = 0; i < finding_kinds; ++i) {

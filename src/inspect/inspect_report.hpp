@@ -22,6 +22,7 @@ struct InspectFigures {
     double dt = 0.0;  // of the moment rate
     int dt_doublings = 0;  // of the first point's DT, to make it
     SeriesFigures series;
+    MomentSpectrum spectrum_grid;  // the spectrum's corner and bin width (its values left out)
     // The moment column's last value: the integral of the straight lines
     // between samples, which a record that starts or ends on a jump makes
     // smaller than M0 by half a sample's rate times DT.

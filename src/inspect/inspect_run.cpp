@@ -2,6 +2,7 @@
 
 
 #include "command_line/program_identity.hpp"
+#include "moment/corner_fit.hpp"
 #include "run/file_mode_parts.hpp"
 #include "inspect/inspect_command_line.hpp"
 #include "inspect/inspect_report.hpp"
@@ -127,6 +128,9 @@ void run_inspection(const InspectOptions& o) {
     figures.dt = rate.dt;
     figures.dt_doublings = inspection.moment_rate_doublings();
     figures.series = series_figures(rate);
+    const MomentSpectrum spectrum = padded_sampled_spectrum(rate, figures.series);
+    figures.spectrum_grid.df = spectrum.df;
+    figures.spectrum_grid.corner_hz = spectrum.corner_hz;
     figures.record_moment_nm = rate.moment.empty() ? 0.0 : rate.moment.back();
     for (const SolverReader* reader : solver_readers()) figures.verdicts.emplace_back(reader, reader->judge(figures.facts));
 
@@ -144,7 +148,7 @@ void run_inspection(const InspectOptions& o) {
     // The files are replaced together at the end, or none of them.
     textio::hold_replacements();
     write_moment_rate_file(moment_rate_unit, path_of(o, inspect_rate_file_name), rate);
-    write_moment_spectrum_file(moment_spectrum_unit, path_of(o, inspect_spectrum_file_name), sampled_moment_spectrum(rate));
+    write_moment_spectrum_file(moment_spectrum_unit, path_of(o, inspect_spectrum_file_name), spectrum);
     write_points_file(points_unit, path_of(o, inspect_points_file_name), inspection.points(), o.threads);
     if (o.report) {
         textio::open_unit_replacing(report_unit, path_of(o, inspect_report_file_name));

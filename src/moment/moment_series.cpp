@@ -6,6 +6,7 @@
 #include <complex>
 #include <limits>
 #include <memory>
+#include <numbers>
 
 #include "transform/dwvfast.hpp"
 #include "source/source.hpp"
@@ -16,11 +17,9 @@ double moment_sample_time(const MomentRate& rate, std::size_t k) {
     return sample_time(rate.first_index + static_cast<std::int64_t>(k), rate.dt);
 }
 
-MomentSpectrum sampled_moment_spectrum(const MomentRate& rate) {
+MomentSpectrum sampled_moment_spectrum(const MomentRate& rate, std::size_t nfast) {
     using Complex = std::complex<double>;
     MomentSpectrum result;
-    std::size_t nfast = 2;
-    while (nfast < rate.rate.size()) nfast *= 2;
     result.df = 1.0 / (static_cast<double>(nfast) * rate.dt);
     const std::size_t bins = nfast / 2 + 1;
     std::unique_ptr<Complex[]> a(new Complex[nfast]());
@@ -29,6 +28,25 @@ MomentSpectrum sampled_moment_spectrum(const MomentRate& rate) {
     result.sampled.resize(bins);
     for (std::size_t j = 0; j < bins; ++j) result.sampled[j] = std::abs(a[j]) * rate.dt;
     return result;
+}
+
+std::vector<double> sampled_amplitudes(const MomentRate& rate, const std::vector<double>& frequencies) {
+    // e^(-i omega t) stepped sample to sample and set afresh every
+    // `anchor_every` samples, so that the steps' rounding cannot grow.
+    constexpr std::size_t anchor_every = 256;
+    std::vector<double> out;
+    out.reserve(frequencies.size());
+    for (const double f : frequencies) {
+        const double omega = 2.0 * std::numbers::pi * f;
+        const std::complex<double> step = std::polar(1.0, -omega * rate.dt);
+        std::complex<double> sum = 0.0, z = 0.0;
+        for (std::size_t k = 0; k < rate.rate.size(); ++k) {
+            z = k % anchor_every == 0 ? std::polar(1.0, -omega * moment_sample_time(rate, k)) : z * step;
+            sum += rate.rate[k] * z;
+        }
+        out.push_back(std::abs(sum) * rate.dt);
+    }
+    return out;
 }
 
 namespace {

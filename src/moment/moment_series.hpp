@@ -26,11 +26,17 @@ struct MomentSpectrum {
     double df = 0.0;                // Hz
     std::vector<double> sampled;    // |dt sum M'(t_k) e^(-i omega t_k)|, the program's transform
     std::vector<double> closed;     // the closed form, where there is one; else empty
+    double corner_hz = 0.0;         // of the omega^-2 fit, where one was made
 };
 
 // Bins 0 .. nfast/2 of the program's transform of the samples, padded with
-// zeros to the power of two nfast, scaled by dt; `closed` left empty.
-MomentSpectrum sampled_moment_spectrum(const MomentRate& rate);
+// zeros to nfast, a power of two no shorter than the samples, scaled by dt;
+// `closed` left empty.
+MomentSpectrum sampled_moment_spectrum(const MomentRate& rate, std::size_t nfast);
+
+// |dt sum M'(t_k) e^(-i 2 pi f t_k)| at each frequency: the samples'
+// transform between the bins.
+std::vector<double> sampled_amplitudes(const MomentRate& rate, const std::vector<double>& frequencies);
 
 // Figures of the samples.
 // How seismologists quote a rupture's length: the times by which these

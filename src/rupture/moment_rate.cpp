@@ -8,6 +8,7 @@
 #include <numbers>
 #include <unordered_map>
 
+#include "moment/corner_fit.hpp"
 #include "wording/figure_text.hpp"
 #include "model/model_error.hpp"
 #include "parallel/parallel.hpp"
@@ -159,17 +160,16 @@ MomentRate moment_rate(const RuptureModel& model, const PulsePlans& plans, int t
     return result;
 }
 
-MomentSpectrum moment_spectrum(const RuptureModel& model, const MomentRate& rate, int threads) {
-    // The program's own transform of the samples, then the closed form.
-    MomentSpectrum result = sampled_moment_spectrum(rate);
-    const std::size_t bins = result.sampled.size();
+namespace {
 
-    // Subfaults of one pulse share V(omega): sum M0 e^(-i omega t) within
-    // each, in the model's order, then over the pulses in order of first use.
-    struct Group {
-        const Source* source;
-        std::vector<std::pair<double, double>> terms;  // M0, onset
-    };
+// Subfaults of one pulse share V(omega): sum M0 e^(-i omega t) within each,
+// in the model's order, then over the pulses in order of first use.
+struct Group {
+    const Source* source;
+    std::vector<std::pair<double, double>> terms;  // M0, onset
+};
+
+std::vector<Group> pulse_groups(const RuptureModel& model) {
     std::vector<Group> groups;
     std::unordered_map<const Source*, std::size_t> index;
     for (const Subfault& s : model.subfaults) {
@@ -178,6 +178,37 @@ MomentSpectrum moment_spectrum(const RuptureModel& model, const MomentRate& rate
         if (added) groups.push_back({s.source.get(), {}});
         groups[at->second].terms.emplace_back(s.moment_nm(), s.onset_s);
     }
+    return groups;
+}
+
+}  // namespace
+
+std::vector<double> closed_amplitudes(const RuptureModel& model, const std::vector<double>& frequencies, int threads) {
+    const std::vector<Group> groups = pulse_groups(model);
+    std::vector<double> out(frequencies.size());
+    run_tasks(threads, [&](int part) {
+        const IndexRange range = part_of(frequencies.size(), part, threads);
+        for (std::size_t j = range.begin; j < range.end; ++j) {
+            const double omega = 2.0 * std::numbers::pi * frequencies[j];
+            Complex total = 0.0;
+            for (const Group& g : groups) {
+                Complex sum = 0.0;
+                for (const auto& [m0, onset] : g.terms) sum += m0 * std::polar(1.0, -omega * onset);
+                total += g.source->spectrum(omega) * sum;
+            }
+            out[j] = std::abs(total);
+        }
+    });
+    return out;
+}
+
+MomentSpectrum moment_spectrum(const RuptureModel& model, const MomentRate& rate, const SeriesFigures& series, int threads) {
+    const double corner = moment_rate_corner(rate, series, [&](const std::vector<double>& f) { return closed_amplitudes(model, f, threads); });
+    // The program's own transform of the samples, then the closed form.
+    MomentSpectrum result = sampled_moment_spectrum(rate, transform_length(rate.rate.size(), rate.dt, corner));
+    result.corner_hz = corner;
+    const std::size_t bins = result.sampled.size();
+    const std::vector<Group> groups = pulse_groups(model);
     // Bins in blocks: e^(-i omega t) is exact at a block's first bin and
     // stepped by e^(-i d_omega t) across it, so that the sines and cosines
     // cost one pair a block rather than one a bin; the steps' rounding stays

@@ -23,9 +23,14 @@ MomentRate moment_rate(const RuptureModel& model, const PulsePlans& plans, int t
 // would need more than max_moment_rate_samples.
 void check_moment_rate_extent(const RuptureModel& model, const PulsePlans& plans);
 
-// The sampled spectrum and beside it the closed form
-// |sum M0_i V_i(omega) e^(-i omega t_i)|.
-MomentSpectrum moment_spectrum(const RuptureModel& model, const MomentRate& rate, int threads);
+// The closed form |sum M0_i V_i(omega) e^(-i omega t_i)| at any frequencies.
+std::vector<double> closed_amplitudes(const RuptureModel& model, const std::vector<double>& frequencies, int threads);
+
+// The sampled spectrum and beside it the closed form, on a transform padded
+// so that the bins reach below the corner of the closed form's omega^-2
+// fit; `series` are the samples' figures, whose 5 % to 95 % time sets the
+// fit's frequencies.
+MomentSpectrum moment_spectrum(const RuptureModel& model, const MomentRate& rate, const SeriesFigures& series, int threads);
 
 // Figures of the samples.
 struct MomentFigures {

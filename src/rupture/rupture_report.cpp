@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "wording/figure_text.hpp"
+#include "wording/corner_text.hpp"
 #include "wording/release_text.hpp"
 
 namespace exp_slipv {
@@ -34,6 +35,8 @@ RuptureFigures rupture_figures(const RuptureModel& model, const PulsePlans& plan
     f.dt = plans.dt();
     f.moment = moment;
     f.band_hz = agreement_band(spectrum, band_tolerance, band_floor);
+    f.spectrum_grid.df = spectrum.df;
+    f.spectrum_grid.corner_hz = spectrum.corner_hz;
     bool first = true;
     for (const Subfault& s : model.subfaults) f.extent.add({s.lon_deg, s.lat_deg, s.depth_km});
     for (const Subfault& s : model.subfaults) {
@@ -109,6 +112,7 @@ std::vector<std::string> rupture_console_lines(const RuptureFigures& f) {
     // No bin at all: the samples' sum already misses the moment by 1 %.
     lines.push_back(" Sampled spectrum within 1 % of the closed form up to (Hz) = " +
                     (f.band_hz != no_band ? figure_text(f.band_hz) : std::string("none, not even at 0 Hz")));
+    lines.push_back(corner_line(f.spectrum_grid, "the closed-form spectrum"));
     lines.push_back(" Shortest pulse, 95 % of its slip in (s) = " + figure_text(f.shortest_rise_s) + " = " +
                     figure_text(f.shortest_rise_s / f.dt) + " samples, at " + at_line(f, f.shortest_line));
     lines.push_back(" Largest sampling correction |dt sum/slip - 1| = " + figure_text(f.largest_correction) + ", at " +
@@ -161,6 +165,8 @@ std::string rupture_json(const RuptureFigures& f) {
     r["peak_time_s"] = f.moment.peak_time_s;
     r["band_within_1_percent_hz"] = f.band_hz != no_band ? ordered_json(f.band_hz) : ordered_json(nullptr);
     r["band_floor_relative"] = band_floor;
+    r["corner_frequency_hz"] = f.spectrum_grid.corner_hz > 0.0 ? ordered_json(f.spectrum_grid.corner_hz) : ordered_json(nullptr);
+    r["spectrum_bin_hz"] = f.spectrum_grid.df;
     const RuptureHypocentre& h = f.hypocentre;
     r["hypocentre"] = {{"from", h.stated ? "the model" : "the earliest subfault"},
                        {"segment", h.segment},

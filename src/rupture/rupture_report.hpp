@@ -22,6 +22,7 @@ struct RuptureFigures {
     double dt = 0.0;
     MomentFigures moment;
     double band_hz = 0.0;  // the sampled spectrum within 1 % of the closed form up to here
+    MomentSpectrum spectrum_grid;  // the spectrum's corner and bin width (its values left out)
     // The pulse with the shortest time to 95 % of its slip, and where.
     double shortest_rise_s = 0.0;
     std::int64_t shortest_line = 0;

@@ -201,11 +201,12 @@ void run_rupture(const RuptureOptions& o) {
 
     const MomentRate rate = moment_rate(model, *plans, o.threads);
     write_moment_rate_file(moment_rate_unit, path_of(o, moment_rate_file_name), rate);
-    const MomentSpectrum spectrum = moment_spectrum(model, rate, o.threads);
+    const MomentFigures moment = moment_figures(model, *plans, rate);
+    const MomentSpectrum spectrum = moment_spectrum(model, rate, moment.series, o.threads);
     write_moment_spectrum_file(moment_spectrum_unit, path_of(o, moment_spectrum_file_name), spectrum);
     write_subfaults_file(subfaults_unit, path_of(o, subfaults_file_name), model, segments, *plans, o.threads);
 
-    RuptureFigures figures = rupture_figures(model, *plans, moment_figures(model, *plans, rate), spectrum);
+    RuptureFigures figures = rupture_figures(model, *plans, moment, spectrum);
     figures.warnings = warnings;
     figures.hypocentre = rupture_hypocentre(model, segments);
     for (const SrfLayout* layout : o.layouts)
