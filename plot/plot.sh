@@ -28,7 +28,8 @@ beside them:
     segment N along strike and down dip with the rupture's onsets and where
     it starts, Exp_MomentRate.png (the moment-rate function with M0, Mw,
     duration and centroid time) and Exp_MomentRate_Amp.png (its spectrum,
-    sampled and closed form, the 1 % band edge and an omega^-2 reference);
+    sampled and closed form, the 1 % band edge and the omega^-2 model fitted
+    to it, with its corner);
   an inspection (exp-slipv inspect): Exp_Inspect_Map.png (the SRF's points
     on a map and in a section along strike, coloured by slip),
     Exp_Inspect_MomentRate.png and Exp_Inspect_MomentRate_Amp.png.
