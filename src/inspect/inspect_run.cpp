@@ -84,14 +84,18 @@ private:
     ReadingProgress& progress_;
 };
 
-std::vector<std::string> output_files(const InspectOptions& o) {
-    std::vector<std::string> files = {inspect_rate_file_name, inspect_spectrum_file_name, inspect_points_file_name};
-    if (o.report) files.emplace_back(inspect_report_file_name);
+// The run's files in the order the transcript names them.
+std::vector<OutputFile> output_files(const InspectOptions& o) {
+    std::vector<OutputFile> files = {{moment_rate_unit, inspect_rate_file_name, "Moment-rate function is stored in"},
+                                     {moment_spectrum_unit, inspect_spectrum_file_name, "Its amplitude spectrum is stored in"},
+                                     {points_unit, inspect_points_file_name, "The points are stored in"}};
+    if (o.report) files.push_back({report_unit, inspect_report_file_name, "The report is stored in"});
     return files;
 }
 
 void run_inspection(const InspectOptions& o) {
-    check_outputs_writable(o.output_dir, output_files(o));
+    const std::vector<OutputFile> files = output_files(o);
+    check_outputs_writable(o.output_dir, files);
     // Read the file in one pass: facts, findings, moment and moment rate.
     Inspection inspection(o.rigidity_pa, o.dt);
     MomentRate rate;
@@ -139,10 +143,7 @@ void run_inspection(const InspectOptions& o) {
     say("");
     for (const std::string& text : inspect_console_lines(figures)) say(text);
     say("");
-    say(" Moment-rate function is stored in " + path_of(o, inspect_rate_file_name));
-    say(" Its amplitude spectrum is stored in " + path_of(o, inspect_spectrum_file_name));
-    say(" The points are stored in " + path_of(o, inspect_points_file_name));
-    if (o.report) say(" The report is stored in " + path_of(o, inspect_report_file_name));
+    announce_outputs(o.output_dir, files);
     say("");
 
     // The files are replaced together at the end, or none of them.

@@ -66,8 +66,11 @@ ReadBytes SrfFile::reader() {
 }
 
 void SrfFile::keep_head(const char* bytes, std::size_t count) {
+    // Past the head every read only checks the flag.
+    if (head_full_.load(std::memory_order_acquire)) return;
     const std::lock_guard<std::mutex> lock(head_mutex_);
     if (head_.size() < head_bytes) head_.append(bytes, std::min(count, head_bytes - head_.size()));
+    if (head_.size() >= head_bytes) head_full_.store(true, std::memory_order_release);
 }
 
 std::string SrfFile::head() const {

@@ -1,6 +1,7 @@
 // An SRF file opened for reading, as the text chunks read it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -29,6 +30,7 @@ private:
     static constexpr std::size_t head_bytes = 4096;
     void keep_head(const char* bytes, std::size_t count);
     mutable std::mutex head_mutex_;
+    std::atomic<bool> head_full_{false};
     std::string head_;
     std::string path_;
     int fd_ = -1;

@@ -16,8 +16,14 @@ std::string output_path(const std::string& dir, std::string_view file) {
     return path += file;
 }
 
-void check_outputs_writable(const std::string& dir, const std::vector<std::string>& files) {
-    for (const std::string& file : files) {
+void announce_outputs(const std::string& dir, const std::vector<OutputFile>& files) {
+    for (const OutputFile& file : files)
+        textio::write_bytes(textio::output_unit, " " + file.claim + " " + output_path(dir, file.name) + "\n");
+}
+
+void check_outputs_writable(const std::string& dir, const std::vector<OutputFile>& files) {
+    for (const OutputFile& output : files) {
+        const std::string& file = output.name;
         const textio::WriteProbe probe = textio::probe_writable(output_path(dir, file), true);
         if (probe.verdict == textio::WriteProbe::Verdict::writable) continue;
         const std::string reason = probe.verdict == textio::WriteProbe::Verdict::read_only

@@ -15,11 +15,21 @@ namespace exp_slipv {
 // The file in dir, or in the current directory for an empty dir.
 std::string output_path(const std::string& dir, std::string_view file);
 
-// Every file the run will write (names in dir) is known to be writable
-// before the console claims any of them: the first that is not ends the run
-// with "exp-slipv: cannot write FILE in DIR: reason" and the fatal-report
-// status, nothing changed.
-void check_outputs_writable(const std::string& dir, const std::vector<std::string>& files);
+// A file a run writes: its unit, its name in the output folder, and what
+// the transcript calls it.
+struct OutputFile {
+    int unit;
+    std::string name;
+    std::string claim;  // "Moment-rate function is stored in"
+};
+
+// Every file the run will write is known to be writable before the console
+// claims any of them: the first that is not ends the run with "exp-slipv:
+// cannot write FILE in DIR: reason" and the fatal-report status, nothing
+// changed.
+void check_outputs_writable(const std::string& dir, const std::vector<OutputFile>& files);
+// " CLAIM PATH" on the console, a line a file.
+void announce_outputs(const std::string& dir, const std::vector<OutputFile>& files);
 
 // "exp-slipv: FILE:LINE: what" on standard error, and the run ends with
 // `status`, every file it was replacing left as it was.

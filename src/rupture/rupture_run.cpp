@@ -100,27 +100,18 @@ void announce_model(const RuptureOptions& o, const RuptureModel& model, double d
     say("");
 }
 
-struct OutputFile {
-    int unit;
-    std::string path;
-};
-
-std::vector<OutputFile> srf_files(const RuptureOptions& o) {
+// The run's files in the order the transcript names them: the SRFs first,
+// a layout each.
+std::vector<OutputFile> output_files(const RuptureOptions& o) {
     std::vector<OutputFile> files;
     for (std::size_t i = 0; i < o.layouts.size(); ++i)
-        files.push_back({first_srf_unit + static_cast<int>(i), path_of(o, o.layouts[i]->file_name)});
+        files.push_back({first_srf_unit + static_cast<int>(i), std::string(o.layouts[i]->file_name),
+                         "SRF for " + std::string(o.layouts[i]->reader) + " is stored in"});
+    files.push_back({moment_rate_unit, moment_rate_file_name, "Moment-rate function is stored in"});
+    files.push_back({moment_spectrum_unit, moment_spectrum_file_name, "Its amplitude spectrum is stored in"});
+    files.push_back({subfaults_unit, subfaults_file_name, "The subfaults are stored in"});
+    if (o.report) files.push_back({report_unit, rupture_report_file_name, "The report is stored in"});
     return files;
-}
-
-void announce_files(const RuptureOptions& o) {
-    const std::vector<OutputFile> srf = srf_files(o);
-    for (std::size_t i = 0; i < srf.size(); ++i)
-        say(" SRF for " + std::string(o.layouts[i]->reader) + " is stored in " + srf[i].path);
-    say(" Moment-rate function is stored in " + path_of(o, moment_rate_file_name));
-    say(" Its amplitude spectrum is stored in " + path_of(o, moment_spectrum_file_name));
-    say(" The subfaults are stored in " + path_of(o, subfaults_file_name));
-    if (o.report) say(" The report is stored in " + path_of(o, rupture_report_file_name));
-    say("");
 }
 
 // A layout whose reader cannot take slip across the rake is refused for a
@@ -145,14 +136,6 @@ std::vector<std::string> warn_of_implausible_values(const RuptureOptions& o, con
     return texts;
 }
 
-std::vector<std::string> output_files(const RuptureOptions& o) {
-    std::vector<std::string> files;
-    for (const SrfLayout* layout : o.layouts) files.emplace_back(layout->file_name);
-    files.insert(files.end(), {moment_rate_file_name, moment_spectrum_file_name, subfaults_file_name});
-    if (o.report) files.emplace_back(rupture_report_file_name);
-    return files;
-}
-
 SrfContent srf_content(const RuptureOptions& o, const RuptureModel& model, const std::vector<SegmentLayout>& segments,
                        const PulsePlans& plans) {
     SrfContent content;
@@ -168,7 +151,8 @@ SrfContent srf_content(const RuptureOptions& o, const RuptureModel& model, const
 }
 
 void run_rupture(const RuptureOptions& o) {
-    check_outputs_writable(o.output_dir, output_files(o));
+    const std::vector<OutputFile> files = output_files(o);
+    check_outputs_writable(o.output_dir, files);
     RuptureModel model;
     try {
         model = read_model(o.model_path, o.defaults);
@@ -190,14 +174,15 @@ void run_rupture(const RuptureOptions& o) {
     check_layouts_take_slip(o, model);
     const std::vector<std::string> warnings = warn_of_implausible_values(o, model);
     announce_model(o, model, dt);
-    announce_files(o);
+    announce_outputs(o.output_dir, files);
+    say("");
 
     // The files are replaced together at the end, or none of them.
     textio::hold_replacements();
     const std::vector<SegmentLayout> segments = lay_out_segments(model);
     const SrfContent content = srf_content(o, model, segments, *plans);
-    const std::vector<OutputFile> srf = srf_files(o);
-    for (std::size_t i = 0; i < srf.size(); ++i) write_srf(srf[i].unit, srf[i].path, content, *o.layouts[i], *plans, o.threads);
+    for (std::size_t i = 0; i < o.layouts.size(); ++i)
+        write_srf(files[i].unit, path_of(o, files[i].name), content, *o.layouts[i], *plans, o.threads);
 
     const MomentRate rate = moment_rate(model, *plans, o.threads);
     write_moment_rate_file(moment_rate_unit, path_of(o, moment_rate_file_name), rate);

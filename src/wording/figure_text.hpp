@@ -3,6 +3,7 @@
 // a refusal, six ("0.055", "3e+10").
 #pragma once
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -18,5 +19,19 @@ inline std::string significant_text(double value, int digits) {
 inline std::string figure_text(double value) { return significant_text(value, 7); }
 
 inline std::string short_number(double value) { return significant_text(value, 6); }
+
+// "%.*f" without trailing zeros, and 0 without a sign: a coordinate to a
+// fixed step ("-71.67" for -71.670000).
+inline std::string decimals_text(double value, int decimals) {
+    if (!std::isfinite(value)) return figure_text(value);
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    std::string s = text;
+    if (s.find('.') != std::string::npos) {
+        while (s.back() == '0') s.pop_back();
+        if (s.back() == '.') s.pop_back();
+    }
+    return s == "-0" ? "0" : s;
+}
 
 }  // namespace exp_slipv

@@ -3,8 +3,6 @@
 #pragma once
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "wording/figure_text.hpp"
@@ -30,26 +28,13 @@ struct PointsExtent {
     }
 };
 
-// Degrees to 1e-5 (a metre) and depths to 1e-3 km, without trailing
-// zeros: a position read back from a plane's geometry shows no rounding
-// noise, and 0 has no sign.
+// Degrees to 1e-5 (a metre) and depths to 1e-3 km: a position read back
+// from a plane's geometry shows no rounding noise.
 inline constexpr int degree_decimals = 5, depth_decimals = 3;
 
-inline std::string coordinate_text(double value, int decimals) {
-    if (!std::isfinite(value)) return figure_text(value);
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    std::string s = text;
-    if (s.find('.') != std::string::npos) {
-        while (s.back() == '0') s.pop_back();
-        if (s.back() == '.') s.pop_back();
-    }
-    return s == "-0" ? "0" : s;
-}
-
 inline std::string position_text(const GeoPoint& p) {
-    return coordinate_text(p.lon_deg, degree_decimals) + ", " + coordinate_text(p.lat_deg, degree_decimals) + ", " +
-           coordinate_text(p.depth_km, depth_decimals);
+    return decimals_text(p.lon_deg, degree_decimals) + ", " + decimals_text(p.lat_deg, degree_decimals) + ", " +
+           decimals_text(p.depth_km, depth_decimals);
 }
 
 // " Hypocentre (lon, lat, depth km) = -71.67, -31.57, 22.4: the model's header"
@@ -59,10 +44,10 @@ inline std::string hypocentre_line(const GeoPoint& p, const std::string& source)
 
 // " Extent of the points: lon -73 to -70.9, lat -32.5 to -30.1, depth (km) 1.2 to 50"
 inline std::string extent_line(const PointsExtent& e, const char* points) {
-    return " Extent of the " + std::string(points) + ": lon " + coordinate_text(e.low.lon_deg, degree_decimals) + " to " +
-           coordinate_text(e.high.lon_deg, degree_decimals) + ", lat " + coordinate_text(e.low.lat_deg, degree_decimals) +
-           " to " + coordinate_text(e.high.lat_deg, degree_decimals) + ", depth (km) " +
-           coordinate_text(e.low.depth_km, depth_decimals) + " to " + coordinate_text(e.high.depth_km, depth_decimals);
+    return " Extent of the " + std::string(points) + ": lon " + decimals_text(e.low.lon_deg, degree_decimals) + " to " +
+           decimals_text(e.high.lon_deg, degree_decimals) + ", lat " + decimals_text(e.low.lat_deg, degree_decimals) +
+           " to " + decimals_text(e.high.lat_deg, degree_decimals) + ", depth (km) " +
+           decimals_text(e.low.depth_km, depth_decimals) + " to " + decimals_text(e.high.depth_km, depth_decimals);
 }
 
 }  // namespace exp_slipv

@@ -224,9 +224,13 @@ SrfPoint turned(const SrfPoint& p) {
 
 void ModelBuilder::point(const SrfPoint& given) {
     ++found_;
-    const bool turn = one_shape(given);
-    if (turn) turned_.add(given.line);
-    const SrfPoint& p = turn ? turned(given) : given;
+    // Only a point that is turned is copied.
+    std::optional<SrfPoint> turned_point;
+    if (one_shape(given)) {
+        turned_.add(given.line);
+        turned_point = turned(given);
+    }
+    const SrfPoint& p = turned_point ? *turned_point : given;
     if (p.slip_cm[2] != 0.0 || std::any_of(p.samples[2].begin(), p.samples[2].end(), [](double v) { return v != 0.0; }))
         throw ModelError{p.line, "slip normal to the fault (u3, SLIP3 " + figure_text(p.slip_cm[2]) +
                                      " cm): no solver's layout carries it"};
