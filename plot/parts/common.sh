@@ -78,6 +78,16 @@ report_of_run() {  # rate file, report, report section
             exit !(p > 0 && d <= 1e-8 * p && e <= 1e-6 * (t < 0 ? -t : t) + 1e-9) }'
 }
 
+# A tic step of 1, 2, 2.5 or 5 times a power of ten that gives at most
+# `most` (at least 2) tics over the span: labels with room between them.
+tic_step() {  # span, most
+  awk -v span="$1" -v most="$2" 'BEGIN {
+    if (most < 2) most = 2; if (!(span > 0)) span = 1
+    split("1 2 2.5 5", m, " "); p = 10 ^ int(log(span / most) / log(10) - 1)
+    for (k = 0; k < 4; k++) { for (i = 1; i <= 4; i++) if (span / (m[i] * p) <= most) { printf "%g", m[i] * p; exit } p *= 10 }
+    printf "%g", span }'
+}
+
 # Pictures are drawn into the work folder and moved beside the files only
 # when every picture of the run is complete.
 place() {  # picture names, from the work folder into $dir

@@ -32,16 +32,8 @@ draw_inspect() {
   # as the two pictures need, the tics as many as their labels have room
   # for.
   local layout
-  layout=$(awk -v lat="$lat0" -v least_ratio=0.25 '
+  layout=$(awk -v lat="$lat0" -v least_ratio=0.3 '
     function range(low, high, least) { pad = (high - low) * 0.08; if (pad < least) pad = least; lo = low - pad; hi = high + pad }
-    # A tic step of 1, 2, 2.5 or 5 times a power of ten giving at most
-    # `most` tics over the span.
-    function step(span, most,   p, m, i, k) {
-      split("1 2 2.5 5", m, " ")
-      p = 10 ^ int(log(span / most) / log(10) - 1)
-      for (k = 0; k < 4; k++) { for (i = 1; i <= 4; i++) if (span / (m[i] * p) <= most) return m[i] * p; p *= 10 }
-      return span
-    }
     NR == 1 { x0 = x1 = $1; y0 = y1 = $2; d0 = d1 = $3; s0 = s1 = $6 }
     { if ($1 < x0) x0 = $1; if ($1 > x1) x1 = $1; if ($2 < y0) y0 = $2; if ($2 > y1) y1 = $2
       if ($3 < d0) d0 = $3; if ($3 > d1) d1 = $3; if ($6 < s0) s0 = $6; if ($6 > s1) s1 = $6 }
@@ -58,13 +50,20 @@ draw_inspect() {
       if (q < least_ratio) { stretch = int(least_ratio / q) + 1; if (stretch > 1000) stretch = 1000 }
       qs = q * stretch; if (qs > 1.2) qs = 1.2
       sw = 900; sh = sw * qs; if (sh > 520) { sh = 520; sw = sh / qs }
-      # Labels of about 8 characters, 10 pixels each, and room between.
-      printf "map_x=[%.8g:%.8g] map_y=[%.8g:%.8g] ratio=%.4g map_xstep=%.6g map_ystep=%.6g ", mx0, mx1, my0, my1, r, step(mx1 - mx0, int(mw / 90) < 2 ? 2 : int(mw / 90)), step(my1 - my0, int(mh / 45))
+      printf "map_x=[%.8g:%.8g] map_y=[%.8g:%.8g] ratio=%.4g map_x_span=%.8g map_y_span=%.8g map_w=%d ", mx0, mx1, my0, my1, r, mx1 - mx0, my1 - my0, mw
       printf "section_x=[%.8g:%.8g] section_y=[%.8g:%.8g] section_ratio=%.4g stretch=%d ", sx0, sx1, sy1, sy0, qs, stretch
-      printf "section_xstep=%.6g section_ystep=%.6g map_px=%d section_px=%d\n", step(sx1 - sx0, int(sw / 90)), step(sy1 - sy0, int(sh / 40) < 2 ? 2 : int(sh / 40)), mh, sh
+      printf "section_x_span=%.8g section_y_span=%.8g section_w=%d map_px=%d section_px=%d\n", sx1 - sx0, sy1 - sy0, sw, mh, sh
     }' "$work/points.dat")
-  local map_x map_y ratio map_xstep map_ystep section_x section_y section_ratio stretch section_xstep section_ystep map_px section_px
+  local map_x map_y ratio map_x_span map_y_span map_w section_x section_y section_ratio stretch section_x_span section_y_span section_w map_px section_px
   eval "$layout"
+  # Labels of about 8 characters, 10 pixels each, with room between.
+  local map_xstep map_ystep section_xstep section_ystep
+  map_xstep=$(tic_step "$map_x_span" $((map_w / 90)))
+  map_ystep=$(tic_step "$map_y_span" $((map_px / 45)))
+  section_xstep=$(tic_step "$section_x_span" $((section_w / 90)))
+  section_ystep=$(tic_step "$section_y_span" $((section_px / 40)))
+  local cbstep
+  cbstep=$(tic_step "$slip_top" $((map_px / 60)))
   # Rows: the page's title, the map with its labels, the section with its.
   local title_px=80 labels_px=150 height
   height=$((title_px + map_px + labels_px + section_px + labels_px))
@@ -77,6 +76,7 @@ set output "$work/Exp_Inspect_Map.png"
 set palette defined (0 "white", 0.2 "#fee391", 0.45 "#fe9929", 0.7 "#cc4c02", 1 "#662506")
 set cbrange [0:$slip_top]
 set cblabel "slip (m)" offset 1,0
+set cbtics $cbstep
 unset key
 set multiplot title "The SRF's $points points, coloured by slip\n{/*0.85 red star: where the rupture starts (the earliest onset, $(awk -v t="$first_onset" 'BEGIN { printf "%.4g", t }') s)}"
 set origin 0, $(awk -v a="$((labels_px + section_px))" -v h="$height" 'BEGIN { printf "%.6f", a / h }')

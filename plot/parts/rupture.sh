@@ -45,11 +45,10 @@ draw_segment() {  # segment number, its rows (whitespace-separated), first onset
     h = 900 * r * stretch; if (h > 760) h = 760
     printf "%d %d\n", stretch, h }')
   height=$((plot_px + 230))
-  cbstep=$(awk -v top="$slip_top" -v px="$plot_px" 'BEGIN {
-    most = int(px / 60); if (most < 2) most = 2; if (top <= 0) top = 1
-    split("1 2 2.5 5", m, " "); p = 10 ^ int(log(top / most) / log(10) - 1)
-    for (k = 0; k < 4; k++) { for (i = 1; i <= 4; i++) if (top / (m[i] * p) <= most) { printf "%g", m[i] * p; exit } p *= 10 }
-    printf "%g", top }')
+  cbstep=$(tic_step "$slip_top" $((plot_px / 60)))
+  local xstep ystep
+  xstep=$(tic_step "$length" 10)
+  ystep=$(tic_step "$width" $((plot_px / 40)))
   [[ $slip_top == 0 ]] && slip_top=1
   # Onset contours where the onsets vary over a grid of at least 2 x 2.
   if (( columns >= 2 && rows_down >= 2 && columns * rows_down == cells )) &&
@@ -117,6 +116,8 @@ set xrange [0:$length]
 set yrange [$width:0]
 set size ratio -$stretch
 set cbtics $cbstep
+set xtics $xstep
+set ytics $ystep
 set xlabel "along strike (km)"
 set ylabel "down dip (km)"
 set cblabel "slip (m)"
