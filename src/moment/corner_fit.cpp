@@ -1,5 +1,6 @@
 #include "moment/corner_fit.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -100,7 +101,8 @@ std::size_t transform_length(std::size_t samples, double dt, double corner_hz) {
     while (n < samples) n *= 2;
     if (!(corner_hz > 0.0) || !(dt > 0.0)) return n;
     const double longest = 1.0 / (corner_hz / static_cast<double>(bins_below_corner) * dt);  // n dt >= bins/fc
-    while (n < max_padded_transform && static_cast<double>(n) <= longest) n *= 2;
+    const std::size_t limit = std::min(max_padded_transform, n * max_padding_factor);
+    while (n < limit && static_cast<double>(n) <= longest) n *= 2;
     return n;
 }
 

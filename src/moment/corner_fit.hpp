@@ -36,13 +36,16 @@ double moment_rate_corner(const MomentRate& rate, const SeriesFigures& series, c
 // The spectrum shows its plateau with at least this many bins below the
 // corner.
 inline constexpr std::size_t bins_below_corner = 8;
-// Padding stops at this transform length; a record longer than it is
+// Padding stops at this transform length, and at this many times the power
+// of two that holds the record (a corner fitted far below 1/D, as a signed
+// record can make it, pads no further); a record longer than the length is
 // transformed at the power of two that holds it.
 inline constexpr std::size_t max_padded_transform = std::size_t{1} << 22;
+inline constexpr std::size_t max_padding_factor = 64;
 
 // The power of two no shorter than the samples, doubled until the bin
 // width 1/(n dt) is below corner/bins_below_corner (a corner of 0 pads
-// nothing), up to max_padded_transform.
+// nothing), within the limits above.
 std::size_t transform_length(std::size_t samples, double dt, double corner_hz);
 
 // The samples' spectrum on a transform padded for the corner of their own
