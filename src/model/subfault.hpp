@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "numbers/date_time.hpp"
 #include "source/source.hpp"
 
 namespace exp_slipv {
@@ -71,6 +72,12 @@ struct Hypocentre {
     std::string source = "the model's header";  // where the file states it
 };
 
+// The earthquake as the model's header names it.
+struct EventOrigin {
+    DateTime time;
+    std::int64_t line = 0;  // where the header states it
+};
+
 struct RuptureModel {
     std::string file;                // as the user named it
     std::string format;              // "subfault table"
@@ -95,6 +102,10 @@ struct RuptureModel {
     // What gives a subfault slip in two directions, for a refusal.
     std::string two_directions = "time windows of different rakes";
     std::int64_t recorded_dt_differs_at = 0;
+    // The event's origin where the header states a date; its name (an
+    // FSP's EventTAG), empty where it gives none.
+    std::optional<EventOrigin> origin;
+    std::string event_tag;
 
     void decide(std::int64_t line, std::string topic, std::string text) {
         decisions.push_back({line, std::move(topic), std::move(text)});

@@ -38,6 +38,12 @@ MomentSpectrum sampled_moment_spectrum(const MomentRate& rate, std::size_t nfast
 // transform between the bins.
 std::vector<double> sampled_amplitudes(const MomentRate& rate, const std::vector<double>& frequencies);
 
+// Where one spectrum keeps to another: bins of the reference below this
+// share of its largest are passed over, and a band that not even the first
+// bin keeps to is this.
+inline constexpr double band_floor = 1e-12;
+inline constexpr double no_band = -1.0;
+
 // Figures of the samples.
 // How seismologists quote a rupture's length: the times by which these
 // shares of the moment the record releases are out.

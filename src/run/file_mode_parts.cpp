@@ -1,5 +1,7 @@
 #include "run/file_mode_parts.hpp"
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <new>
 
@@ -18,15 +20,22 @@ std::string output_path(const std::string& dir, std::string_view file) {
 
 void announce_outputs(const std::string& dir, const std::vector<OutputFile>& files) {
     for (const OutputFile& file : files)
-        textio::write_bytes(textio::output_unit, " " + file.claim + " " + output_path(dir, file.name) + "\n");
+        textio::write_bytes(textio::output_unit,
+                            " " + file.claim + " " + output_path(dir, file.name) + (file.folder ? "/" : "") + "\n");
 }
 
 void check_outputs_writable(const std::string& dir, const std::vector<OutputFile>& files) {
     for (const OutputFile& output : files) {
         const std::string& file = output.name;
-        const textio::WriteProbe probe = textio::probe_writable(output_path(dir, file), true);
-        if (probe.verdict == textio::WriteProbe::Verdict::writable) continue;
-        const std::string reason = probe.verdict == textio::WriteProbe::Verdict::read_only
+        // A folder is replaced by a new one made beside it: its directory
+        // must take a new entry, and the name must be a folder's or free.
+        struct stat status {};
+        const std::string path = output_path(dir, file);
+        const bool not_folder = output.folder && ::stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
+        const textio::WriteProbe probe = textio::probe_writable(output.folder ? path + ".new" : path, true);
+        if (!not_folder && probe.verdict == textio::WriteProbe::Verdict::writable) continue;
+        const std::string reason = not_folder ? "a file of that name is in the way of the folder"
+                                   : probe.verdict == textio::WriteProbe::Verdict::read_only
                                        ? "the file may only be read"
                                        : std::string(std::strerror(probe.error));
         textio::write_bytes(textio::error_unit, std::string(program_name) + ": cannot write " + file + " in " +

@@ -21,6 +21,7 @@ struct OutputFile {
     int unit;
     std::string name;
     std::string claim;  // "Moment-rate function is stored in"
+    bool folder = false;  // a folder of files, replaced whole
 };
 
 // Every file the run will write is known to be writable before the console

@@ -46,10 +46,8 @@ MomentFigures moment_figures(const RuptureModel& model, const PulsePlans& plans,
 // The highest frequency up to which every bin whose closed form is at least
 // floor times its largest lies within the tolerance of it; no_band where
 // not even the first such bin does.
-inline constexpr double no_band = -1.0;
 double agreement_band(const MomentSpectrum& spectrum, double tolerance, double floor);
 
 inline constexpr double band_tolerance = 0.01;
-inline constexpr double band_floor = 1e-12;
 
 }  // namespace exp_slipv

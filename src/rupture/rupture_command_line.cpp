@@ -1,6 +1,7 @@
 #include "rupture/rupture_command_line.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <variant>
 
 #include "command_line/option_parsing.hpp"
@@ -13,10 +14,18 @@ namespace {
 
 enum OptionId : int {
     opt_rupture_velocity = first_mode_option,
+    opt_origin_time,
+    opt_stf_path,
+    opt_steps,
+    opt_stf_reuse,
 };
 
 const option own_options[] = {
     {"rupture-velocity", required_argument, nullptr, opt_rupture_velocity},
+    {"origin-time", required_argument, nullptr, opt_origin_time},
+    {"stf-path", required_argument, nullptr, opt_stf_path},
+    {"steps", required_argument, nullptr, opt_steps},
+    {"stf-reuse", no_argument, nullptr, opt_stf_reuse},
 };
 
 const option* long_options() {
@@ -31,22 +40,62 @@ constexpr std::string_view default_layout = "srf";
 std::string layout_names() {
     std::string names;
     for (const SrfLayout* layout : srf_layouts()) { if (!names.empty()) names += ", "; names += layout->name; }
+    for (const PointSourceLayout* layout : point_source_layouts()) names += ", " + std::string(layout->name);
     return names;
+}
+
+template <class Layout>
+void add_once(std::vector<const Layout*>& list, const Layout* layout) {
+    if (std::find(list.begin(), list.end(), layout) == list.end()) list.push_back(layout);
 }
 
 // Adds the layouts of a comma-separated list, each once; a reason when a
 // name is unknown or empty.
-std::string add_layouts(std::string_view list, std::vector<const SrfLayout*>& layouts) {
+std::string add_layouts(std::string_view list, RuptureOptions& o) {
     for (;;) {
         const std::size_t comma = list.find(',');
         const std::string_view name = list.substr(0, comma);
         if (name.empty()) return "an empty format name; the formats are " + layout_names();
-        const SrfLayout* layout = find_srf_layout(name);
-        if (layout == nullptr) return "unknown format '" + std::string(name) + "'; the formats are " + layout_names();
-        if (std::find(layouts.begin(), layouts.end(), layout) == layouts.end()) layouts.push_back(layout);
+        if (const SrfLayout* layout = find_srf_layout(name)) {
+            add_once(o.layouts, layout);
+        } else if (const PointSourceLayout* point = find_point_source_layout(name)) {
+            add_once(o.point_layouts, point);
+        } else {
+            return "unknown format '" + std::string(name) + "'; the formats are " + layout_names();
+        }
         if (comma == std::string_view::npos) return {};
         list.remove_prefix(comma + 1);
     }
+}
+
+Checked<DateTime> origin_time_option(std::string_view text) {
+    const std::optional<DateTime> when = iso_date_time(text);
+    if (!when || !when->time_given) return Refusal{"not a date and time of the form YYYY-MM-DDThh:mm:ss[.ss]"};
+    return *when;
+}
+
+// A path the solver reads from a line of its own, with a file name after it.
+Checked<std::string> function_path_option(std::string_view text) {
+    constexpr std::size_t file_name_room = 16;
+    if (text.empty()) return Refusal{"an empty path"};
+    for (char c : text)
+        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f) return Refusal{"a blank or control character, which the solver's line would not keep"};
+    if (text.size() + file_name_room > longest_solver_line) return Refusal{"longer than the solver's line of 256 characters takes"};
+    std::string path(text);
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+Checked<std::int64_t> steps_option(std::string_view text) {
+    const Checked<double> n = positive_decimal(text);
+    const double count = std::holds_alternative<double>(n) ? std::get<double>(n) : 0.0;
+    if (!(count >= 1.0 && count <= static_cast<double>(max_steps) && count == std::floor(count)))
+        return Refusal{"not a whole number from 1 to 1e9"};
+    return static_cast<std::int64_t>(count);
+}
+
+bool external_functions(const RuptureOptions& o) {
+    return std::any_of(o.point_layouts.begin(), o.point_layouts.end(), [](const PointSourceLayout* l) { return l->external_functions; });
 }
 
 // A word of the command line as a shell would read it back.
@@ -82,6 +131,7 @@ RuptureCommandLine parse_rupture_command_line(int argc, char** argv) {
     const Shape* shape = find_shape(default_shape);
     bool shape_given = false;
     ShapeValues shape_values;
+    std::vector<std::string> function_options;  // those that need the function files
     OptionReader reader(argc, argv, long_options());
     while (const std::optional<OptionReader::Option> option = reader.next()) {
         const auto [code, name, value] = *option;
@@ -99,7 +149,7 @@ RuptureCommandLine parse_rupture_command_line(int argc, char** argv) {
                 if (const std::string e = take(name, value, rigidity_option(value), o.defaults.rigidity_pa); !e.empty()) return fail(e);
                 break;
             case opt_export:
-                if (const std::string problem = add_layouts(value, o.layouts); !problem.empty())
+                if (const std::string problem = add_layouts(value, o); !problem.empty())
                     return fail(refused(name, value, problem));
                 break;
             case opt_output_dir:
@@ -114,6 +164,21 @@ RuptureCommandLine parse_rupture_command_line(int argc, char** argv) {
                 o.defaults.rupture_velocity_m_s = m_s;
                 break;
             }
+            case opt_origin_time:
+                if (const std::string e = take(name, value, origin_time_option(value), o.cmt.origin_time.emplace()); !e.empty()) return fail(e);
+                break;
+            case opt_stf_path:
+                if (const std::string e = take(name, value, function_path_option(value), o.cmt.function_path); !e.empty()) return fail(e);
+                function_options.push_back(name);
+                break;
+            case opt_steps:
+                if (const std::string e = take(name, value, steps_option(value), o.cmt.steps); !e.empty()) return fail(e);
+                function_options.push_back(name);
+                break;
+            case opt_stf_reuse:
+                o.cmt.reuse = true;
+                function_options.push_back(name);
+                break;
             default:
                 if (std::string e; take_shared(code, name, value, o.threads, o.report, e)) {
                     if (!e.empty()) return fail(e);
@@ -135,7 +200,11 @@ RuptureCommandLine parse_rupture_command_line(int argc, char** argv) {
     MadeSource source = make_source(*shape, shape_values);
     if (const Refusal* r = std::get_if<Refusal>(&source)) return fail(r->reason);
     o.defaults.pulse = {shape, shape_values, shape_given};
-    if (o.layouts.empty()) o.layouts.push_back(find_srf_layout(default_layout));
+    if (!function_options.empty() && !external_functions(o))
+        return fail("--" + function_options.front() + " is for the function files of --export=cmtsolution-stf, which is not asked for");
+    if (o.cmt.origin_time && o.point_layouts.empty())
+        return fail("--origin-time is for the CMTSOLUTION lists of --export=cmtsolution or cmtsolution-stf, which are not asked for");
+    if (o.layouts.empty() && o.point_layouts.empty()) o.layouts.push_back(find_srf_layout(default_layout));
     return line;
 }
 
@@ -145,6 +214,11 @@ std::string rupture_help_text() {
         std::string entry = "                                  " + std::string(layout->name);
         entry.resize(50, ' ');
         layouts += entry + std::string(layout->file_name) + " (" + std::string(layout->reader) + ")\n";
+    }
+    for (const PointSourceLayout* layout : point_source_layouts()) {
+        std::string entry = "                                  " + std::string(layout->name);
+        entry.resize(50, ' ');
+        layouts += entry + std::string(layout->file_name) + "\n" + std::string(50, ' ') + "(" + std::string(layout->reader) + ")\n";
     }
     return R"(Usage: exp-slipv rupture [OPTION]... MODEL
 Turn a rupture model (a subfault table in CSV, a published FSP of SRCMOD or
@@ -169,8 +243,17 @@ a model's shape and shape parameters win over these:
                                 over the model's average, which wins over
                                 0.8 Vs where the rupture starts)
 Output:
-      --export=FORMAT[,FORMAT...]  the SRF files (default srf):
-)" + layouts + R"(      --output-dir=DIR          write the files into DIR, which must exist
+      --export=FORMAT[,FORMAT...]  the SRF files and point-source lists
+                                (default srf):
+)" + layouts + R"(      --origin-time=YYYY-MM-DDThh:mm:ss[.ss]  the event's origin for the
+                                lists' PDE lines where the model states none
+      --stf-path=DIR            the function files' folder as the solver
+                                opens it from its run folder (default
+                                DATA/Exp_Rupture_STF)
+      --steps=NSTEP             the function files at least NSTEP values long
+      --stf-reuse               a source whose pulse is the first source's
+                                takes "reuse", its onset rounded to a step
+      --output-dir=DIR          write the files into DIR, which must exist
       --report                  also write the figures to Exp_Rupture_Report.json
       --threads=N               work on N threads (default: every core); the
                                 files are the same for any N

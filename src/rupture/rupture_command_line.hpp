@@ -6,6 +6,8 @@
 
 #include "model/model_reader.hpp"
 #include "command_line/option_parsing.hpp"
+#include "cmtsolution/cmt_choices.hpp"
+#include "cmtsolution/point_source_layout.hpp"
 #include "srf/srf_layout.hpp"
 
 namespace exp_slipv {
@@ -19,6 +21,8 @@ struct RuptureOptions {
     bool dt_given = false;  // an SRF's own DT stands unless --dt is given
     ModelDefaults defaults;
     std::vector<const SrfLayout*> layouts;  // in the order given, each once
+    std::vector<const PointSourceLayout*> point_layouts;  // likewise
+    CmtChoices cmt;
     std::string output_dir;                 // empty: the current directory
     bool report = false;
     int threads = 1;

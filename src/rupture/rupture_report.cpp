@@ -1,5 +1,7 @@
 #include "rupture/rupture_report.hpp"
 
+#include "rupture/cmtsolution_output.hpp"
+
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -117,6 +119,8 @@ std::vector<std::string> rupture_console_lines(const RuptureFigures& f) {
                     figure_text(f.shortest_rise_s / f.dt) + " samples, at " + at_line(f, f.shortest_line));
     lines.push_back(" Largest sampling correction |dt sum/slip - 1| = " + figure_text(f.largest_correction) + ", at " +
                     at_line(f, f.correction_line));
+    if (f.cmtsolution)
+        for (std::string& line : cmtsolution_console_lines(*f.cmtsolution)) lines.push_back(std::move(line));
     return lines;
 }
 
@@ -184,6 +188,29 @@ std::string rupture_json(const RuptureFigures& f) {
                            {"samples", f.shortest_rise_s / f.dt},
                            {"line", f.shortest_line}};
     r["largest_sampling_correction"] = {{"value", f.largest_correction}, {"line", f.correction_line}};
+    if (f.cmtsolution) {
+        const CmtFigures& c = *f.cmtsolution;
+        const auto band = [](double hz) { return hz >= 0.0 ? ordered_json(hz) : ordered_json(nullptr); };
+        ordered_json j;
+        j["sources"] = c.sources;
+        j["subfaults_as_two_sources"] = c.split_subfaults;
+        j["origin"] = c.origin;
+        j["origin_from"] = c.origin_source;
+        j["solver_dt_s"] = c.solver_dt;
+        j["half_durations_under_5_dt"] = {{"count", c.widened},
+                                          {"first_line", c.widened > 0 ? ordered_json(c.widened_first_line) : ordered_json(nullptr)},
+                                          {"least_s", c.widened > 0 ? ordered_json(c.least_half_duration_s) : ordered_json(nullptr)}};
+        j["gaussians_within_1_percent_hz"] = band(c.band_1_percent_hz);
+        j["gaussians_within_10_percent_hz"] = band(c.band_10_percent_hz);
+        if (c.functions)
+            j["functions"] = {{"path", c.function_path},
+                              {"files", c.function_files},
+                              {"reused", c.reused},
+                              {"largest_onset_rounding_s", c.largest_rounding_s},
+                              {"values", c.values},
+                              {"values_needed", c.values_needed}};
+        r["cmtsolution"] = j;
+    }
     ordered_json root;
     root["rupture"] = r;
     return root.dump(2) + "\n";

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <optional>
+
+#include "cmtsolution/cmt_figures.hpp"
 #include "model/subfault.hpp"
 #include "rupture/moment_rate.hpp"
 #include "rupture/pulse_plan.hpp"
@@ -45,6 +48,8 @@ struct RuptureFigures {
     // Where the rupture starts, on its segment's plane.
     RuptureHypocentre hypocentre;
     PointsExtent extent;  // of the subfaults' centres
+    // Where CMTSOLUTION lists were written.
+    std::optional<CmtFigures> cmtsolution;
 };
 
 // The moment a reader with its own modulus computes from the written file:

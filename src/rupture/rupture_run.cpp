@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 
 #include "command_line/program_identity.hpp"
@@ -12,6 +13,7 @@
 #include "run/program_messages.hpp"
 #include "run/report_file.hpp"
 #include "wording/count_text.hpp"
+#include "rupture/cmtsolution_output.hpp"
 #include "rupture/moment_rate.hpp"
 #include "moment/moment_rate_files.hpp"
 #include "rupture/pulse_plan.hpp"
@@ -38,6 +40,10 @@ constexpr int first_srf_unit = 31;
 constexpr int moment_rate_unit = 41;
 constexpr int moment_spectrum_unit = 42;
 constexpr int subfaults_unit = 43;
+constexpr int first_list_unit = 45;
+constexpr int function_folder_unit = 47;
+constexpr int cmt_rate_unit = 48;
+constexpr int cmt_spectrum_unit = 49;
 // The rupture's own report, so that a rupture run in a single pulse's
 // folder keeps that pulse's report.
 constexpr const char* rupture_report_file_name = "Exp_Rupture_Report.json";
@@ -107,9 +113,20 @@ std::vector<OutputFile> output_files(const RuptureOptions& o) {
     for (std::size_t i = 0; i < o.layouts.size(); ++i)
         files.push_back({first_srf_unit + static_cast<int>(i), std::string(o.layouts[i]->file_name),
                          "SRF for " + std::string(o.layouts[i]->reader) + " is stored in"});
+    for (std::size_t i = 0; i < o.point_layouts.size(); ++i) {
+        const PointSourceLayout& layout = *o.point_layouts[i];
+        files.push_back({first_list_unit + static_cast<int>(i), std::string(layout.file_name),
+                         "CMTSOLUTION list for " + std::string(layout.reader) + " is stored in"});
+        if (layout.external_functions)
+            files.push_back({function_folder_unit, std::string(function_folder_name), "Their moment functions are stored in", true});
+    }
     files.push_back({moment_rate_unit, moment_rate_file_name, "Moment-rate function is stored in"});
     files.push_back({moment_spectrum_unit, moment_spectrum_file_name, "Its amplitude spectrum is stored in"});
     files.push_back({subfaults_unit, subfaults_file_name, "The subfaults are stored in"});
+    if (!o.point_layouts.empty()) {
+        files.push_back({cmt_rate_unit, cmt_moment_rate_file_name, "The Gaussians' moment rate beside it is stored in"});
+        files.push_back({cmt_spectrum_unit, cmt_spectrum_file_name, "Their spectrum beside the model's is stored in"});
+    }
     if (o.report) files.push_back({report_unit, rupture_report_file_name, "The report is stored in"});
     return files;
 }
@@ -183,6 +200,13 @@ void run_rupture(const RuptureOptions& o) {
     const SrfContent content = srf_content(o, model, segments, *plans);
     for (std::size_t i = 0; i < o.layouts.size(); ++i)
         write_srf(files[i].unit, path_of(o, files[i].name), content, *o.layouts[i], *plans, o.threads);
+    const RuptureHypocentre hypocentre = rupture_hypocentre(model, segments);
+    std::optional<CmtPlan> cmt;
+    if (!o.point_layouts.empty()) cmt.emplace(plan_cmtsolution(model, *plans, hypocentre, o.cmt, o.model_path, o.threads));
+    for (std::size_t i = 0; i < o.point_layouts.size(); ++i)
+        write_cmtsolution(first_list_unit + static_cast<int>(i), path_of(o, o.point_layouts[i]->file_name), *cmt,
+                          *o.point_layouts[i], model, *plans, o.cmt, function_folder_unit, path_of(o, function_folder_name),
+                          o.threads);
 
     const MomentRate rate = moment_rate(model, *plans, o.threads);
     write_moment_rate_file(moment_rate_unit, path_of(o, moment_rate_file_name), rate);
@@ -190,10 +214,14 @@ void run_rupture(const RuptureOptions& o) {
     const MomentSpectrum spectrum = moment_spectrum(model, rate, moment.series, o.threads);
     write_moment_spectrum_file(moment_spectrum_unit, path_of(o, moment_spectrum_file_name), spectrum);
     write_subfaults_file(subfaults_unit, path_of(o, subfaults_file_name), model, segments, *plans, o.threads);
+    if (cmt)
+        compare_gaussians(cmt_rate_unit, path_of(o, cmt_moment_rate_file_name), cmt_spectrum_unit,
+                          path_of(o, cmt_spectrum_file_name), *cmt, model, rate, spectrum, o.threads);
 
     RuptureFigures figures = rupture_figures(model, *plans, moment, spectrum);
     figures.warnings = warnings;
-    figures.hypocentre = rupture_hypocentre(model, segments);
+    figures.hypocentre = hypocentre;
+    if (cmt) figures.cmtsolution = cmt->figures;
     for (const SrfLayout* layout : o.layouts)
         if (layout->reader_rigidity_pa > 0.0)
             figures.reader_moments.push_back({std::string(layout->reader), layout->reader_rigidity_pa,

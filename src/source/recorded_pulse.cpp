@@ -84,6 +84,19 @@ double RecordedPulse::duration() const { return static_cast<double>(nodes_.size(
 
 const std::vector<double>* RecordedPulse::recorded_samples(double dt) const { return dt == dt_ ? &recorded_ : nullptr; }
 
+// The lines' moments, hat by hat: a whole hat at k dt has first moment
+// k dt^2 and second dt^3 (k^2 + 1/6); the first half hat dt^2/6 and dt^3/12.
+TimeSpread RecordedPulse::spread() const {
+    double first = nodes_.front() / 6.0, second = nodes_.front() / 12.0;
+    for (std::size_t k = 1; k < nodes_.size(); ++k) {
+        const double x = static_cast<double>(k);
+        first += nodes_[k] * x;
+        second += nodes_[k] * (x * x + 1.0 / 6.0);
+    }
+    const double mean = first * dt_ * dt_;
+    return {mean, std::sqrt(std::fmax(second * dt_ * dt_ * dt_ - mean * mean, 0.0))};
+}
+
 SourceFigures RecordedPulse::figures() const {
     SourceFigures f;
     const auto peak = std::max_element(nodes_.begin(), nodes_.end());

@@ -28,7 +28,8 @@ public:
     bool endless() const override { return false; }
     bool may_reverse() const override { return true; }
     const std::vector<double>* recorded_samples(double dt) const override;
-    SourceFigures figures() const override;
+    SourceFigures figures() const override;    TimeSpread spread() const override;
+
     std::string name() const override { return "recorded"; }
     std::vector<SourceParameter> parameters() const override;
 

@@ -22,6 +22,15 @@ struct SourceFigures {
     double half_amplitude_frequency = 0.0;  // Hz, where |V| falls to 1/2
 };
 
+// The pulse's place and width in time, v taken as a weight: its centroid,
+// the integral of t v, and its standard deviation, the square root of the
+// integral of (t - centroid)^2 v.  A Gaussian stands for the pulse best
+// where it shares these two.
+struct TimeSpread {
+    double centroid = 0.0;   // s
+    double deviation = 0.0;  // s
+};
+
 // A parameter of the source as the transcript shows it: " Tau(s) =", 1.0.
 struct SourceParameter {
     std::string label;
@@ -89,6 +98,10 @@ public:
     }
 
     virtual SourceFigures figures() const = 0;
+    // By default from the slip, whose integrals converge where v has kinks
+    // or steep edges: the centroid is the integral of 1 - s, the second
+    // moment that of 2 t (1 - s).  Shapes with a closed form give it.
+    virtual TimeSpread spread() const;
     // Figures only this shape has.
     virtual std::vector<SourceNote> notes() const { return {}; }
 

@@ -51,6 +51,19 @@ SourceFigures WindowedSource::figures() const {
             shape_math::half_amplitude_frequency(*this, end)};
 }
 
+// The pulse's spread, and the windows' own about their weighted mean.
+TimeSpread WindowedSource::spread() const {
+    const TimeSpread one = pulse_->spread();
+    double mean = 0.0;
+    for (std::size_t k = 0; k < weights_.size(); ++k) mean += weights_[k] * static_cast<double>(k) * shift_;
+    double variance = one.deviation * one.deviation;
+    for (std::size_t k = 0; k < weights_.size(); ++k) {
+        const double d = static_cast<double>(k) * shift_ - mean;
+        variance += weights_[k] * d * d;
+    }
+    return {one.centroid + mean, std::sqrt(variance)};
+}
+
 std::string WindowedSource::name() const { return pulse_->name() + " in " + std::to_string(weights_.size()) + " windows"; }
 
 std::vector<SourceParameter> WindowedSource::parameters() const {

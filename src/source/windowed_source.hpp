@@ -23,7 +23,8 @@ public:
     std::complex<double> spectrum(double omega) const override;
     double duration() const override;
     bool endless() const override { return pulse_->endless(); }
-    SourceFigures figures() const override;
+    SourceFigures figures() const override;    TimeSpread spread() const override;
+
     std::string name() const override;
     std::vector<SourceParameter> parameters() const override;
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "textio/errors.hpp"
+#include "textio/folder_replacement.hpp"
 #include "textio/quiet_thread.hpp"
 #include "textio/signals.hpp"
 #include "textio/statement.hpp"
@@ -530,6 +531,7 @@ void commit_replacements() {
     // Every file on the disk before the first rename: a failure up to here
     // leaves every earlier file as it was.
     for (int unit : held) settle_replacement(unit);
+    commit_folder_replacement();
     for (int unit : held) commit_replacement(unit, true);
 }
 
@@ -541,6 +543,7 @@ void close_all(CloseAll mode) {
     // units still connected (the failed one has been let go) and ends the
     // run, so that this loop never resumes and no unit is closed twice.
     statement_state().busy = false;
+    abandon_folder_replacement();
     for (int unit = 0; unit < unit_count; ++unit)
         if (unit_entry(unit).connected()) close_connected(unit, mode);
     close_all_done = true;

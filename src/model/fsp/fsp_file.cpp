@@ -190,6 +190,17 @@ private:
             f_.segments.push_back(s);
             return;
         }
+        if (tag == "EVENT" || tag == "EVENTTAG") {
+            const std::size_t colon = body.find(':');
+            const std::string_view after = colon == std::string_view::npos ? std::string_view() : body.substr(colon + 1);
+            if (tag == "EVENT") {
+                h_.event_text = std::string(after);
+                h_.event_line = number;
+            } else if (const std::vector<std::string_view> name = words(after); !name.empty()) {
+                h_.event_tag = std::string(name[0]);
+            }
+            return;
+        }
         if (tag == "LOC") {
             h_.hypo_lat = header_number(f, "LAT", number);
             h_.hypo_lon = header_number(f, "LON", number);

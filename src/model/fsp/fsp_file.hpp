@@ -38,6 +38,9 @@ enum class FspRowPoints { unstated, top_centres, centres };
 struct FspHeader {
     std::optional<double> hypo_lat, hypo_lon, hypo_depth, hyp_x_km, hyp_z_km;
     std::int64_t hypo_line = 0;
+    // The Event line's text after its colon, and the EventTAG's first word.
+    std::string event_text, event_tag;
+    std::int64_t event_line = 0;
     std::optional<double> stated_moment;
     std::optional<double> stated_mw;
     std::optional<double> strike, dip, rake;

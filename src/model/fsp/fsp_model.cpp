@@ -1,5 +1,7 @@
 #include "model/fsp/fsp_model.hpp"
 
+#include "model/fsp/fsp_event.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -72,6 +74,7 @@ public:
         onsets_from_hypocentre();
         finish_onsets();
         model_.option_pulses = pulses_.option_pulses();
+        record_fsp_event(h_, model_);
         return std::move(model_);
     }
 

@@ -30,6 +30,8 @@ public:
         return std::polar(1.0, -omega * t_ / 2.0) * shape_math::sinc(omega * t_ / 2.0);
     }
     double duration() const override { return t_; }
+    // The uniform spread: T/2, T/sqrt(12).
+    TimeSpread spread() const override { return {t_ / 2.0, t_ / std::sqrt(12.0)}; }
     SourceFigures figures() const override {
         // The plateau starts at once: its peak time is t = 0+.
         return {0.0, 1.0 / t_, t_ / 2.0, rise_fraction * t_,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <numbers>
 
 #include "source/source.hpp"
 
@@ -35,6 +36,8 @@ public:
     std::optional<std::complex<double>> sampled_spectrum(double omega, double dt, std::int64_t n) const override;
     // Peak at tau, 1/(e tau); centroid 2 tau; 95 % at 4.7439 tau; |V| = 1/2
     // at the corner frequency 1/(2 pi tau).
+    // The Gamma(2, tau) spread: 2 tau, sqrt(2) tau.
+    TimeSpread spread() const override { return {2.0 * tau_, std::numbers::sqrt2 * tau_}; }
     SourceFigures figures() const override;
 
     std::string name() const override { return "brune"; }

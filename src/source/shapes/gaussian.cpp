@@ -50,6 +50,15 @@ public:
     double duration() const override { return delay_ + end_in_sigma * sigma_; }
     // Its duration is only where v falls below every double.
     bool endless() const override { return true; }
+    // The Gaussian cut at t = 0 and taken with its own area: a normal
+    // spread cut below a = -t0/sigma, whose mean moves up by sigma L and
+    // whose variance is sigma^2 (1 + a L - L^2), L = phi(a) / (1 - Phi(a)).
+    TimeSpread spread() const override {
+        const double a = -delay_ / sigma_;
+        const double kept = 1.0 - cut_erfc() / 2.0;
+        const double l = std::exp(-a * a / 2.0) / std::sqrt(2.0 * pi) / kept;
+        return {delay_ + sigma_ * l, sigma_ * std::sqrt(1.0 + a * l - l * l)};
+    }
     SourceFigures figures() const override {
         return {delay_, 1.0 / (sigma_ * std::sqrt(2.0 * pi)), delay_,
                 shape_math::slip_time(*this, 0.95, duration()),

@@ -40,6 +40,8 @@ public:
         return std::polar(1.0, -omega * t_ / 2.0) * symmetric_part(omega);
     }
     double duration() const override { return t_; }
+    // T/2, and T sqrt(1/4 - 2/pi^2).
+    TimeSpread spread() const override { return {t_ / 2.0, t_ * std::sqrt(0.25 - 2.0 / (pi * pi))}; }
     SourceFigures figures() const override {
         return {t_ / 2.0, pi / (2.0 * t_), t_ / 2.0, t_ * std::acos(-0.9) / pi,
                 shape_math::half_amplitude_frequency(*this, t_)};

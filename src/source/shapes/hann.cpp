@@ -43,6 +43,8 @@ public:
         return std::polar(1.0, -omega * t_ / 2.0) * symmetric_part(omega);
     }
     double duration() const override { return t_; }
+    // T/2, and T sqrt(1/12 - 1/(2 pi^2)).
+    TimeSpread spread() const override { return {t_ / 2.0, t_ * std::sqrt(1.0 / 12.0 - 1.0 / (2.0 * pi * pi))}; }
     SourceFigures figures() const override {
         return {t_ / 2.0, 2.0 / t_, t_ / 2.0, shape_math::slip_time(*this, 0.95, t_),
                 shape_math::half_amplitude_frequency(*this, t_)};

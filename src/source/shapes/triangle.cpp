@@ -59,6 +59,12 @@ public:
     double amplitude(double omega) const override { return 2.0 * std::abs(legs(omega)); }
     Complex spectrum(double omega) const override { return 2.0 * legs(omega); }
     double duration() const override { return t_; }
+    // The triangular spread over [0, T] with its mode at c = r T:
+    // (T + c)/3 and sqrt((T^2 - T c + c^2)/18).
+    TimeSpread spread() const override {
+        const double c = r_ * t_;
+        return {(t_ + c) / 3.0, std::sqrt((t_ * t_ - t_ * c + c * c) / 18.0)};
+    }
     SourceFigures figures() const override {
         // 95 % on the falling leg when (1 - r) 0.05 is within its share.
         const double fall_time = t_ * (1.0 - std::sqrt((1.0 - rise_fraction) * (1.0 - r_)));

@@ -1,0 +1,111 @@
+#include "cmtsolution/gaussian_rate.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <numbers>
+
+#include "parallel/parallel.hpp"
+
+namespace exp_slipv {
+
+namespace {
+
+using Complex = std::complex<double>;
+
+// Each Gaussian is summed over +-10 deviations, beyond which it has fallen
+// below 2e-22 of its peak.
+constexpr double reach_in_deviations = 10.0;
+// Beyond this exponent e^(-x) is below every double.
+constexpr double exponent_limit = 745.0;
+// Sources summed together, in a fixed order, whatever the thread count.
+constexpr std::size_t sources_per_chunk = 1024;
+constexpr std::size_t bins_per_pass = 64;
+
+}  // namespace
+
+std::vector<GaussianSource> gaussian_sources(const RuptureModel& model, const std::vector<PointSource>& sources, double dt) {
+    std::vector<GaussianSource> list;
+    list.reserve(sources.size());
+    const double least = least_half_duration_steps * dt;
+    for (const PointSource& s : sources) {
+        const double half = half_duration_per_deviation * s.spread.deviation;
+        list.push_back({s.moment_nm, s.onset_s(model) + s.spread.centroid, half,
+                        std::fmax(half, least) / half_duration_per_deviation});
+    }
+    return list;
+}
+
+std::vector<double> gaussian_rate(const std::vector<GaussianSource>& gaussians, const MomentRate& grid, int threads) {
+    std::vector<double> rate(grid.rate.size(), 0.0);
+    const double norm = 1.0 / std::sqrt(2.0 * std::numbers::pi);
+    run_tasks(threads, [&](int part) {
+        const IndexRange r = part_of(rate.size(), part, threads);
+        if (r.begin == r.end) return;
+        const double first = moment_sample_time(grid, r.begin), last = moment_sample_time(grid, r.end - 1);
+        for (const GaussianSource& g : gaussians) {
+            const double reach = reach_in_deviations * g.deviation_s;
+            if (g.time_shift_s + reach < first || g.time_shift_s - reach > last) continue;
+            const double amplitude = g.moment_nm * norm / g.deviation_s;
+            for (std::size_t k = r.begin; k < r.end; ++k) {
+                const double z = (moment_sample_time(grid, k) - g.time_shift_s) / g.deviation_s;
+                if (std::fabs(z) <= reach_in_deviations) rate[k] += amplitude * std::exp(-0.5 * z * z);
+            }
+        }
+    });
+    return rate;
+}
+
+std::vector<double> gaussian_amplitudes(const std::vector<GaussianSource>& gaussians, const std::vector<double>& frequencies,
+                                        int threads) {
+    const std::size_t chunks = (gaussians.size() + sources_per_chunk - 1) / sources_per_chunk;
+    std::vector<std::vector<Complex>> partial(chunks, std::vector<Complex>(frequencies.size()));
+    run_tasks(threads, [&](int part) {
+        const IndexRange r = part_of(chunks, part, threads);
+        for (std::size_t c = r.begin; c < r.end; ++c) {
+            const std::size_t end = std::min(gaussians.size(), (c + 1) * sources_per_chunk);
+            for (std::size_t i = c * sources_per_chunk; i < end; ++i) {
+                const GaussianSource& g = gaussians[i];
+                for (std::size_t j = 0; j < frequencies.size(); ++j) {
+                    const double omega = 2.0 * std::numbers::pi * frequencies[j];
+                    const double x = omega * g.deviation_s;
+                    if (0.5 * x * x > exponent_limit) continue;
+                    partial[c][j] += g.moment_nm * std::polar(std::exp(-0.5 * x * x), -omega * g.time_shift_s);
+                }
+            }
+        }
+    });
+    // The chunks in their order: the same sums for any thread count.
+    std::vector<double> amplitudes(frequencies.size());
+    for (std::size_t j = 0; j < frequencies.size(); ++j) {
+        Complex sum{};
+        for (std::size_t c = 0; c < chunks; ++c) sum += partial[c][j];
+        amplitudes[j] = std::abs(sum);
+    }
+    return amplitudes;
+}
+
+std::vector<double> gaussian_bands(const std::vector<GaussianSource>& gaussians, const std::vector<double>& exact, double df,
+                                   const std::vector<double>& tolerances, int threads) {
+    std::vector<double> bands(tolerances.size(), no_band);
+    if (exact.empty()) return bands;
+    const double peak = *std::max_element(exact.begin(), exact.end());
+    std::size_t open = 0;  // the first tolerance whose band may still grow
+    // A pass of bins at a time, until the widest band has ended.
+    for (std::size_t first = 0; first < exact.size() && open < tolerances.size(); first += bins_per_pass) {
+        std::vector<double> frequencies;
+        for (std::size_t j = first; j < std::min(exact.size(), first + bins_per_pass); ++j)
+            frequencies.push_back(df * static_cast<double>(j));
+        const std::vector<double> g = gaussian_amplitudes(gaussians, frequencies, threads);
+        for (std::size_t j = 0; j < g.size() && open < tolerances.size(); ++j) {
+            const double e = exact[first + j];
+            if (e < band_floor * peak) continue;
+            const double deviation = std::fabs(g[j] - e);
+            while (open < tolerances.size() && deviation > tolerances[open] * e) ++open;
+            for (std::size_t t = open; t < tolerances.size(); ++t) bands[t] = frequencies[j];
+        }
+    }
+    return bands;
+}
+
+}  // namespace exp_slipv
