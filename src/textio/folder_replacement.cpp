@@ -65,14 +65,21 @@ void remove_folder(const char* path) {
     ::rmdir(path);
 }
 
-int sync_folder(const char* path) {
-    const int fd = sys::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return errno;
+// Every file of the folder's file system on the disk, and the folder's own
+// entries: the error and the call that failed, or 0.
+struct SyncFailure {
     int error = 0;
-    if (::syncfs(fd) != 0) error = errno;
-    if (error == 0 && sys::fsync(fd) != 0) error = errno;
+    const char* call = nullptr;
+};
+
+SyncFailure sync_folder(const char* path) {
+    const int fd = sys::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return {errno, "open"};
+    SyncFailure failure;
+    if (::syncfs(fd) != 0) failure = {errno, "syncfs"};
+    if (failure.error == 0 && sys::fsync(fd) != 0) failure = {errno, "fsync"};
     sys::close(fd);
-    return error;
+    return failure;
 }
 
 // The folder that holds `path`, for its own fsync after the renames.
@@ -124,7 +131,7 @@ void write_folder_file(std::string_view file, std::string_view text) {
 
 void commit_folder_replacement() {
     if (temporary[0] == '\0') return;
-    if (const int error = sync_folder(temporary); error != 0) fail(error, "fsync");
+    if (const SyncFailure f = sync_folder(temporary); f.error != 0) fail(f.error, f.call);
     // Where the folder exists, the two change places in one step and the
     // temporary name then holds the old files.
     if (::renameat2(AT_FDCWD, temporary, AT_FDCWD, final_name, RENAME_EXCHANGE) != 0) {

@@ -1,0 +1,533 @@
+// The CMTSOLUTION lists of the rupture mode, end to end: what the program
+// writes is read back by a reader written here from the solver's rules
+// (lines counted, blocks of 13 or 14, values after the first ':', dates
+// checked field by field), and every value is checked against Aki &
+// Richards' double couple, the pulses' moments and slips worked out here in
+// long double, never against the program's routines.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "cmtsolution/double_couple.hpp"
+#include "support/child.hpp"
+#include "support/csv_records.hpp"
+#include "support/shape_reference.hpp"
+#include "support/temp_dir.hpp"
+
+namespace {
+
+using testing_support::Outcome;
+using testing_support::read_file;
+using testing_support::TempDir;
+using testing_support::Wide;
+using testing_support::write_file;
+constexpr Wide pi = std::numbers::pi_v<Wide>;
+constexpr int timeout_ms = 120000;
+constexpr double dyne_cm_per_nm = 1e7;
+
+Outcome rupture(const std::string& dir, std::vector<std::string> args) {
+    return testing_support::run_mode("rupture", dir, std::move(args), {}, timeout_ms);
+}
+
+std::string shared_dir() { return EXPSLIPV_SHARED_DIR; }
+
+// A CSV field as a script reads it: strtod over all of it.
+double num(const std::string& field) {
+    char* end = nullptr;
+    const double v = std::strtod(field.c_str(), &end);
+    EXPECT_TRUE(!field.empty() && *end == '\0') << "not a number: '" << field << "'";
+    return v;
+}
+
+// --- a CMTSOLUTION list read by the solver's rules -------------------------
+
+struct Tensor {
+    double rr = 0, tt = 0, pp = 0, rt = 0, rp = 0, tp = 0;
+    double moment() const {  // sqrt(sum Mij^2 / 2)
+        return std::sqrt((rr * rr + tt * tt + pp * pp) / 2 + rt * rt + rp * rp + tp * tp);
+    }
+};
+
+struct CmtSource {
+    std::vector<std::string> pde;  // the PDE line's fields
+    std::string name;
+    double time_shift = 0, half_duration = 0, lat = 0, lon = 0, depth = 0;
+    Tensor m;
+    std::string function;  // the 14th line
+};
+
+bool leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+// Fields of the PDE line as the solver reads them: the date and time one
+// by one, refused when not a date.
+void check_pde(const std::vector<std::string>& f, std::size_t line) {
+    ASSERT_EQ(f.size(), 13u) << "line " << line;
+    EXPECT_EQ(f[0], "PDE");
+    const int year = std::stoi(f[1]), month = std::stoi(f[2]), day = std::stoi(f[3]);
+    const int hour = std::stoi(f[4]), minute = std::stoi(f[5]);
+    const double second = std::stod(f[6]);
+    const int days[] = {31, leap(year) ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    EXPECT_TRUE(month >= 1 && month <= 12 && day >= 1 && day <= days[month - 1]) << "line " << line;
+    EXPECT_TRUE(hour >= 0 && hour < 24 && minute >= 0 && minute < 60 && second >= 0 && second < 60) << "line " << line;
+}
+
+double after_colon(const std::string& line, const std::string& label, std::size_t number) {
+    const std::size_t colon = line.find(':');
+    EXPECT_NE(colon, std::string::npos) << "line " << number;
+    EXPECT_EQ(line.substr(0, colon), label) << "line " << number;
+    std::string rest = line.substr(colon + 1);
+    char* end = nullptr;
+    const double v = std::strtod(rest.c_str(), &end);
+    while (*end == ' ') ++end;
+    EXPECT_TRUE(end != rest.c_str() && *end == '\0') << "line " << number << ": '" << line << "'";
+    return v;
+}
+
+// Every line counted, blocks of `block` lines, no blank line anywhere.
+std::vector<CmtSource> read_cmt(const std::string& text, std::size_t block) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = text.find('\n', at);
+        EXPECT_NE(end, std::string::npos) << "the last line has no end";
+        if (end == std::string::npos) break;
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    EXPECT_EQ(lines.size() % block, 0u) << lines.size() << " lines";
+    std::vector<CmtSource> sources;
+    const char* labels[] = {"event name", "time shift", "half duration", "latorUTM", "longorUTM", "depth",
+                            "Mrr", "Mtt", "Mpp", "Mrt", "Mrp", "Mtp"};
+    for (std::size_t b = 0; b + block <= lines.size(); b += block) {
+        for (std::size_t k = b; k < b + block; ++k) {
+            EXPECT_FALSE(lines[k].empty()) << "a blank line " << k + 1;
+            EXPECT_LE(lines[k].size(), 256u);
+        }
+        CmtSource s;
+        std::istringstream pde(lines[b]);
+        for (std::string w; pde >> w;) s.pde.push_back(w);
+        check_pde(s.pde, b + 1);
+        const std::size_t colon = lines[b + 1].find(':');
+        EXPECT_EQ(lines[b + 1].substr(0, colon), labels[0]);
+        std::istringstream name(lines[b + 1].substr(colon + 1));
+        name >> s.name;
+        double* values[] = {&s.time_shift, &s.half_duration, &s.lat, &s.lon, &s.depth, &s.m.rr, &s.m.tt, &s.m.pp, &s.m.rt, &s.m.rp, &s.m.tp};
+        for (std::size_t k = 0; k < 11; ++k) *values[k] = after_colon(lines[b + 2 + k], labels[k + 1], b + 3 + k);
+        if (block == 14) s.function = lines[b + 13];
+        sources.push_back(s);
+    }
+    return sources;
+}
+
+// --- Aki & Richards' double couple, north-east-down, to Harvard -------------
+
+Tensor aki_richards(Wide strike, Wide dip, Wide rake, Wide m0) {
+    const Wide f = strike * pi / 180, d = dip * pi / 180, l = rake * pi / 180;
+    const Wide xx = -m0 * (std::sin(d) * std::cos(l) * std::sin(2 * f) + std::sin(2 * d) * std::sin(l) * std::sin(f) * std::sin(f));
+    const Wide xy = m0 * (std::sin(d) * std::cos(l) * std::cos(2 * f) + std::sin(2 * d) * std::sin(l) * std::sin(2 * f) / 2);
+    const Wide xz = -m0 * (std::cos(d) * std::cos(l) * std::cos(f) + std::cos(2 * d) * std::sin(l) * std::sin(f));
+    const Wide yy = m0 * (std::sin(d) * std::cos(l) * std::sin(2 * f) - std::sin(2 * d) * std::sin(l) * std::cos(f) * std::cos(f));
+    const Wide yz = -m0 * (std::cos(d) * std::cos(l) * std::sin(f) - std::cos(2 * d) * std::sin(l) * std::cos(f));
+    const Wide zz = m0 * std::sin(2 * d) * std::sin(l);
+    return {double(zz), double(xx), double(yy), double(xz), double(-yz), double(-xy)};
+}
+
+void expect_tensor_near(const Tensor& got, const Tensor& want, double tolerance, const std::string& what) {
+    const double scale = want.moment();
+    EXPECT_NEAR(got.rr, want.rr, tolerance * scale) << what;
+    EXPECT_NEAR(got.tt, want.tt, tolerance * scale) << what;
+    EXPECT_NEAR(got.pp, want.pp, tolerance * scale) << what;
+    EXPECT_NEAR(got.rt, want.rt, tolerance * scale) << what;
+    EXPECT_NEAR(got.rp, want.rp, tolerance * scale) << what;
+    EXPECT_NEAR(got.tp, want.tp, tolerance * scale) << what;
+}
+
+TEST(DoubleCouple, AkiAndRichardsInHarvardsAxesForEveryQuadrant) {
+    const double m0 = 3.7e24;
+    for (double strike : {0.0, 17.0, 90.0, 143.5, 211.0, 359.0})
+        for (double dip : {5.0, 38.0, 60.0, 90.0})
+            for (double rake : {-180.0, -97.0, -45.0, 0.0, 13.0, 90.0, 151.0}) {
+                const exp_slipv::HarvardTensor h = exp_slipv::double_couple(strike, dip, rake, m0);
+                const Tensor got{h.mrr, h.mtt, h.mpp, h.mrt, h.mrp, h.mtp};
+                expect_tensor_near(got, aki_richards(strike, dip, rake, m0), 1e-14,
+                                   std::to_string(strike) + " " + std::to_string(dip) + " " + std::to_string(rake));
+                EXPECT_NEAR(got.moment(), m0, 1e-14 * m0);
+                // A double couple: no trace, and a zero determinant.
+                EXPECT_NEAR(got.rr + got.tt + got.pp, 0.0, 1e-14 * m0);
+            }
+}
+
+TEST(DoubleCouple, WholeQuarterTurnsGiveExactZeros) {
+    // The vertical strike-slip fault along north: only Mtp, exactly -M0.
+    const exp_slipv::HarvardTensor h = exp_slipv::double_couple(0.0, 90.0, 0.0, 1e25);
+    EXPECT_EQ(h.mtp, -1e25);
+    for (double v : {h.mrr, h.mtt, h.mpp, h.mrt, h.mrp}) EXPECT_EQ(v, 0.0);
+    EXPECT_FALSE(std::signbit(h.mrr) || std::signbit(h.mrt));
+    // A 45-degree thrust on a fault striking east: the pressure axis runs
+    // north-south, so Mrr = M0, Mtt = -M0 and nothing else.
+    const exp_slipv::HarvardTensor t = exp_slipv::double_couple(90.0, 45.0, 90.0, 1.0);
+    EXPECT_EQ(t.mrr, 1.0);
+    EXPECT_EQ(t.mtt, -1.0);
+    EXPECT_EQ(t.mpp, 0.0);
+    EXPECT_EQ(t.mrp, 0.0);
+    EXPECT_EQ(t.mtp, 0.0);
+}
+
+// --- a small fault whose every swap, sign or axis error shows ---------------
+
+struct Row {
+    double lon, lat, depth, strike, dip, rake, area, slip, onset;
+    std::string shape;
+    std::map<std::string, Wide> parameters;  // as shape_reference names them
+};
+
+// Four subfaults away from 0 and 90 everywhere, four pulse shapes.
+const std::vector<Row> rows = {
+    {138.412, 36.217, 7.5, 37.0, 28.0, 71.0, 2.4e6, 1.8, 0.0, "brune", {{"tau", 0.8L}}},
+    {138.455, 36.251, 9.25, 213.0, 61.0, -122.0, 1.6e6, 0.6, 1.37, "triangle", {{"duration", 2.0L}, {"peak-ratio", 0.3L}}},
+    {138.498, 36.283, 11.0, 301.5, 47.0, 12.0, 3.1e6, 2.7, 2.914, "boxcar", {{"duration", 1.5L}}},
+    {138.540, 36.319, 12.75, 164.0, 83.0, -33.0, 0.9e6, 0.25, 4.2, "yoffe", {{"rise", 1.2L}, {"smoothing", 0.15L}}},
+};
+
+std::string table() {
+    std::string csv = "lon_deg,lat_deg,depth_km,strike_deg,dip_deg,rake_deg,area_m2,slip_m,onset_s,shape,tau_s,duration_s,peak_ratio,rise_s,smoothing_s\n";
+    for (const Row& r : rows) {
+        std::ostringstream line;
+        line.precision(17);
+        const auto p = [&](const char* name) {
+            const auto it = r.parameters.find(name);
+            return it == r.parameters.end() ? std::string() : std::to_string(static_cast<double>(it->second));
+        };
+        line << r.lon << "," << r.lat << "," << r.depth << "," << r.strike << "," << r.dip << "," << r.rake << "," << r.area << ","
+             << r.slip << "," << r.onset << "," << r.shape << "," << p("tau") << "," << p("duration") << "," << p("peak-ratio") << ","
+             << p("rise") << "," << p("smoothing") << "\n";
+        csv += line.str();
+    }
+    return csv;
+}
+
+// The pulse's end: its duration, or where the slip of an endless one is 1.
+Wide end_of(const Row& r) {
+    if (r.shape == "brune") return 60 * r.parameters.at("tau");
+    if (r.shape == "yoffe") return r.parameters.at("rise") + 2 * r.parameters.at("smoothing");
+    return r.parameters.at("duration");
+}
+
+struct Spread {
+    Wide centroid, deviation;
+};
+
+// Its centroid and deviation from the slip: the integrals of 1 - s and of
+// 2 t (1 - s).
+Spread reference_spread(const Row& r) {
+    const testing_support::ShapeReference ref = testing_support::shape_reference(r.shape, r.parameters);
+    const Wide end = end_of(r);
+    const int pieces = r.shape == "yoffe" ? 48 : 400;
+    const Wide first = testing_support::quadrature([&](Wide t) { return 1 - ref.s(t); }, 0, end, pieces);
+    const Wide second = testing_support::quadrature([&](Wide t) { return 2 * t * (1 - ref.s(t)); }, 0, end, pieces);
+    return {first, std::sqrt(second - first * first)};
+}
+
+constexpr double rigidity = 3.3e10;
+
+TEST(CmtSolution, EveryBlockIsItsSubfaultsDoubleCoupleAtItsCentroidTime) {
+    TempDir dir;
+    write_file(dir.file("m.csv"), table());
+    const Outcome result = rupture(dir.path(), {"--export=cmtsolution", "--rigidity=3.3e10", "--origin-time=2019-07-06T03:19:53.04",
+                                                "--report", "m.csv"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    const std::vector<CmtSource> list = read_cmt(read_file(dir.file("Exp_Rupture_CMTSOLUTION")), 13);
+    ASSERT_EQ(list.size(), rows.size());
+    const nlohmann::json report = nlohmann::json::parse(read_file(dir.file("Exp_Rupture_Report.json")))["rupture"];
+    double sum = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Row& r = rows[i];
+        const CmtSource& s = list[i];
+        const std::string what = "source " + std::to_string(i + 1);
+        // The event: the origin given, the hypocentre (the earliest
+        // subfault), its Mw, the model's name.
+        EXPECT_EQ(std::vector<std::string>(s.pde.begin(), s.pde.begin() + 7),
+                  (std::vector<std::string>{"PDE", "2019", "07", "06", "03", "19", "53.04"}));
+        EXPECT_NEAR(std::stod(s.pde[7]), rows[0].lat, 5e-5);
+        EXPECT_NEAR(std::stod(s.pde[8]), rows[0].lon, 5e-5);
+        EXPECT_NEAR(std::stod(s.pde[9]), rows[0].depth, 5e-3);
+        EXPECT_EQ(s.pde[10], s.pde[11]);
+        EXPECT_NEAR(std::stod(s.pde[10]), double(report["mw"]), 0.05);
+        EXPECT_EQ(s.pde[12], "m");
+        EXPECT_EQ(s.name, "m_00000" + std::to_string(i + 1));
+        EXPECT_NEAR(s.lat, r.lat, 5e-7) << what;
+        EXPECT_NEAR(s.lon, r.lon, 5e-7) << what;
+        EXPECT_NEAR(s.depth, r.depth, 5e-6) << what;
+        const double m0 = rigidity * r.area * r.slip * dyne_cm_per_nm;
+        expect_tensor_near(s.m, aki_richards(r.strike, r.dip, r.rake, m0), 1e-7, what);
+        EXPECT_NEAR(s.m.moment(), m0, 1e-6 * m0) << what;
+        sum += s.m.moment();
+        const Spread spread = reference_spread(r);
+        EXPECT_NEAR(s.time_shift, r.onset + double(spread.centroid), 1e-6) << what;
+        EXPECT_NEAR(s.half_duration, 2.3023 * double(spread.deviation), 1e-6) << what;
+    }
+    EXPECT_NEAR(sum / dyne_cm_per_nm, double(report["moment_Nm"]), 1e-6 * double(report["moment_Nm"]));
+    EXPECT_NE(result.out.find(" Origin (UTC) = 2019-07-06T03:19:53.04, from --origin-time\n"), std::string::npos) << result.out;
+}
+
+TEST(CmtSolution, TheVerticalStrikeSlipFaultAlongNorthIsMtpAlone) {
+    TempDir dir;
+    // mu A D = 1e10 x 1e7 m^2 x 10 m = 1e18 N m = 1e25 dyne cm.
+    write_file(dir.file("m.csv"), "lon_deg,lat_deg,depth_km,strike_deg,dip_deg,rake_deg,area_m2,slip_m,onset_s\n-117.5,34.2,8,0,90,0,1e7,10,0\n");
+    const Outcome result = rupture(dir.path(), {"--export=cmtsolution", "--rigidity=1e10", "m.csv"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<CmtSource> list = read_cmt(read_file(dir.file("Exp_Rupture_CMTSOLUTION")), 13);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].m.tp, -1e25);
+    for (double v : {list[0].m.rr, list[0].m.tt, list[0].m.pp, list[0].m.rt, list[0].m.rp}) EXPECT_EQ(v, 0.0);
+    // No date in a table: the placeholder, said.
+    EXPECT_EQ(std::vector<std::string>(list[0].pde.begin() + 1, list[0].pde.begin() + 7),
+              (std::vector<std::string>{"2000", "01", "01", "00", "00", "00.00"}));
+    EXPECT_NE(result.out.find(" Origin (UTC) = 2000-01-01T00:00:00.00, from none in the model: a placeholder"), std::string::npos);
+}
+
+// The grid's values of each file: 0 until the onset, the slip's integral,
+// exactly 1 once the pulse is over; their sum times each M0 the moment the
+// moment-rate file gives at each sample.
+TEST(CmtSolution, EachFunctionFileIsItsPulsesSlipOnTheSolversGrid) {
+    TempDir dir;
+    write_file(dir.file("m.csv"), table());
+    const Outcome result = rupture(dir.path(), {"--export=cmtsolution-stf", "--rigidity=3.3e10", "--dt=0.02", "--steps=900",
+                                                "--stf-path=DATA/fault", "m.csv"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<CmtSource> list = read_cmt(read_file(dir.file("Exp_Rupture_CMTSOLUTION_STF")), 14);
+    ASSERT_EQ(list.size(), rows.size());
+    const auto moment_rows = testing_support::records(read_file(dir.file("Exp_MomentRate.csv")));
+    std::vector<double> released(moment_rows.size(), 0.0);
+    const double dt = 0.02;
+    double total = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Row& r = rows[i];
+        const std::string name = "stf_00000" + std::to_string(i + 1);
+        EXPECT_EQ(list[i].function, "DATA/fault/" + name);
+        // The solver takes the onset from the file: the time shift is only
+        // the onset after source 1's.
+        EXPECT_NEAR(list[i].time_shift, r.onset - rows[0].onset, 1e-6);
+        const std::string text = read_file(dir.file("Exp_Rupture_STF/" + name));
+        std::vector<double> values;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) values.push_back(std::stod(line));
+        ASSERT_EQ(values.size(), 900u) << name;
+        const testing_support::ShapeReference ref = testing_support::shape_reference(r.shape, r.parameters);
+        EXPECT_EQ(values.front(), 0.0);
+        EXPECT_EQ(values.back(), 1.0);
+        for (std::size_t k = 0; k < values.size(); ++k) {
+            const Wide t = Wide(k) * Wide(dt) - Wide(r.onset);
+            const Wide want = t <= 0 ? 0 : t >= end_of(r) ? 1 : ref.s(t);
+            // Brune's record ends where 1 - s < 1e-5, as the SRF's does.
+            const double tolerance = r.shape == "brune" && want > 1 - 1e-5L ? 1e-5 : 1e-9;
+            ASSERT_NEAR(values[k], double(want), tolerance) << name << " value " << k;
+        }
+        const double m0 = rigidity * r.area * r.slip;
+        total += m0;
+        for (std::size_t k = 0; k < released.size() && k < values.size(); ++k) released[k] += m0 * values[k];
+    }
+    for (std::size_t k = 0; k < moment_rows.size(); ++k)
+        // The moment file counts an endless pulse whole from the sample
+        // after its record's end, the function from that end: 1e-5 of the
+        // Brune subfault's moment apart at that one sample.
+        ASSERT_NEAR(released[k], num(moment_rows[k][2]), 1e-6 * total + 1.1e-5 * rigidity * rows[0].area * rows[0].slip)
+            << "sample " << k;
+    EXPECT_NE(result.out.find(" Function files = 4, 900 values each, named DATA/fault/stf_NNNNNN in the blocks\n"), std::string::npos)
+        << result.out;
+}
+
+// One pulse for every subfault: one file, the others "reuse", the earliest
+// source first so that no time shift is negative.
+TEST(CmtSolution, ReuseWritesOneFileAndSaysTheLargestRounding) {
+    TempDir dir;
+    write_file(dir.file("m.csv"),
+               "lon_deg,lat_deg,depth_km,strike_deg,dip_deg,rake_deg,area_m2,slip_m,onset_s\n"
+               "20.1,40.2,5,30,40,50,1e6,1,0.73\n20.2,40.3,6,30,40,50,1e6,1,0.0\n20.3,40.4,7,30,40,50,1e6,1,1.004\n");
+    const Outcome result = rupture(dir.path(), {"--export=cmtsolution-stf", "--stf-reuse", "--tau=0.4", "m.csv"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<CmtSource> list = read_cmt(read_file(dir.file("Exp_Rupture_CMTSOLUTION_STF")), 14);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0].function, "DATA/Exp_Rupture_STF/stf_000001");
+    EXPECT_NEAR(list[0].lon, 20.2, 1e-9);  // the earliest
+    EXPECT_EQ(list[1].function, "reuse");
+    EXPECT_EQ(list[2].function, "reuse");
+    EXPECT_NEAR(list[0].time_shift, 0.0, 1e-9);
+    EXPECT_NEAR(list[1].time_shift, 0.73, 1e-9);
+    EXPECT_NEAR(list[2].time_shift, 1.004, 1e-9);
+    EXPECT_EQ(testing_support::directory_entries(dir.file("Exp_Rupture_STF")).size(), 1u);
+    // 1.004 s is 100.4 steps of 0.01 s: rounded by 0.004 s.
+    EXPECT_NE(result.out.find(" Sources that reuse source 1's function = 2, their onsets rounded to a whole step by at most 0.004 s"),
+              std::string::npos)
+        << result.out;
+}
+
+// The solver's Gaussians beside the model: a single Brune pulse, whose
+// Gaussian has sigma = sqrt(2) tau at 2 tau, against its closed forms.
+TEST(CmtSolution, TheGaussiansMomentRateAndTheBandWhereTheirSpectrumKeeps) {
+    TempDir dir;
+    write_file(dir.file("m.csv"), "lon_deg,lat_deg,depth_km,strike_deg,dip_deg,rake_deg,area_m2,slip_m,onset_s\n20.1,40.2,5,30,40,50,1e6,1,0.5\n");
+    const Outcome result = rupture(dir.path(), {"--export=cmtsolution", "--tau=0.5", "--report", "m.csv"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const Wide m0 = 3e10L * 1e6L, tau = 0.5L, sigma = std::sqrt(2.0L) * tau, centre = 0.5L + 2 * tau;
+    const auto rate = testing_support::records(read_file(dir.file("Exp_Rupture_CMTSOLUTION_MomentRate.csv")));
+    ASSERT_GT(rate.size(), 100u);
+    for (const auto& row : rate) {
+        const Wide t = num(row[0]);
+        const Wide z = (t - centre) / sigma;
+        const Wide want = std::fabs(z) > 10 ? 0 : m0 / (sigma * std::sqrt(2 * pi)) * std::exp(-z * z / 2);
+        ASSERT_NEAR(num(row[2]), double(want), 1e-9 * double(m0)) << row[0];
+        const Wide x = (t - 0.5L) / tau;
+        if (x > 12) continue;  // the Brune record ends where 1 - s < 1e-5
+        ASSERT_NEAR(num(row[1]), double(t <= 0.5L ? 0 : m0 * x / tau * std::exp(-x)), 1e-9 * double(m0)) << row[0];
+    }
+    // |G| = M0 e^(-(w sigma)^2/2) against |M| = M0 / (1 + (w tau)^2), bin by bin.
+    const nlohmann::json report = nlohmann::json::parse(read_file(dir.file("Exp_Rupture_Report.json")))["rupture"];
+    const double df = report["spectrum_bin_hz"];
+    std::vector<double> bands;
+    for (const Wide tolerance : {0.01L, 0.10L}) {
+        double band = -1;
+        for (int k = 0;; ++k) {
+            const Wide w = 2 * pi * df * k;
+            const Wide g = std::exp(-w * w * sigma * sigma / 2), m = 1 / (1 + w * w * tau * tau);
+            if (std::fabs(g - m) > tolerance * m) break;
+            band = df * k;
+        }
+        bands.push_back(band);
+    }
+    EXPECT_DOUBLE_EQ(double(report["cmtsolution"]["gaussians_within_1_percent_hz"]), bands[0]);
+    EXPECT_DOUBLE_EQ(double(report["cmtsolution"]["gaussians_within_10_percent_hz"]), bands[1]);
+    EXPECT_GT(bands[0], 0.0);
+    const auto spectrum = testing_support::records(read_file(dir.file("Exp_Rupture_CMTSOLUTION_MomentRate_Amp.csv")));
+    ASSERT_GT(spectrum.size(), 20u);
+    for (const auto& row : spectrum) {
+        const Wide w = 2 * pi * num(row[0]);
+        EXPECT_NEAR(num(row[1]), double(m0 / (1 + w * w * tau * tau)), 1e-8 * double(m0)) << row[0];
+        EXPECT_NEAR(num(row[2]), double(m0 * std::exp(-w * w * sigma * sigma / 2)), 1e-8 * double(m0)) << row[0];
+    }
+}
+
+TEST(CmtSolution, HalfDurationsTheSolverWillWidenAreSaidOnce) {
+    TempDir dir;
+    // Boxcars of 0.04 s: half duration 2.3023 x 0.04/sqrt(12) = 0.0266 s,
+    // under 5 x 0.01 s; the second row's is 0.4 s.
+    write_file(dir.file("m.csv"),
+               "lon_deg,lat_deg,depth_km,strike_deg,dip_deg,rake_deg,area_m2,slip_m,onset_s,shape,duration_s\n"
+               "20.1,40.2,5,30,40,50,1e6,1,0,boxcar,0.6\n20.2,40.3,6,30,40,50,1e6,1,0,boxcar,0.04\n20.3,40.4,7,30,40,50,1e6,1,1,boxcar,0.04\n");
+    const Outcome result = rupture(dir.path(), {"--export=cmtsolution", "m.csv"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find(" Half durations under 5 DT = 0.05 s: 2 sources, the first at line 3, the least 0.0265847 s; "
+                              "SPECFEM3D raises them to 5 DT"),
+              std::string::npos)
+        << result.out;
+    const std::vector<CmtSource> list = read_cmt(read_file(dir.file("Exp_Rupture_CMTSOLUTION")), 13);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_NEAR(list[1].half_duration, 2.3023 * 0.04 / std::sqrt(12.0), 1e-6);  // written as the pulse's
+    // The comparison widens it, as the solver does: its peak is M0 / (sigma sqrt(2 pi)) with sigma = 0.05 / 2.3023.
+    double peak = 0;
+    for (const auto& row : testing_support::records(read_file(dir.file("Exp_Rupture_CMTSOLUTION_MomentRate.csv"))))
+        if (num(row[0]) > 0.5) peak = std::max(peak, num(row[2]));
+    EXPECT_NEAR(peak, 3e16 / (0.05 / 2.3023 * std::sqrt(2 * std::numbers::pi)), 0.01 * peak);
+}
+
+// --- the function folder, replaced with the run's files or not at all -----
+
+TEST(CmtSolution, TheFunctionFolderIsReplacedWholeOrLeftAsItWas) {
+    TempDir dir;
+    write_file(dir.file("m.csv"), table());
+    ASSERT_EQ(::mkdir(dir.file("Exp_Rupture_STF").c_str(), 0755), 0);
+    write_file(dir.file("Exp_Rupture_STF/earlier"), "an earlier run's function");
+    write_file(dir.file("Exp_Rupture_CMTSOLUTION_STF"), "an earlier list");
+
+    // A full disk while the functions are written, or late in the run, and
+    // a folder or file that cannot be put on the disk: the earlier folder
+    // and list as they were, no temporary folder or file beside them.
+    if (!testing_support::strace_path().empty())
+        for (const std::string injection : {"write:error=ENOSPC:when=2", "write:error=ENOSPC:when=4", "write:error=ENOSPC:when=9",
+                                            "fsync:error=EIO:when=2", "syncfs:error=EIO:when=1"}) {
+            const Outcome failed = testing_support::run_mode_injecting("rupture", dir.path(), injection, {"--export=cmtsolution-stf", "m.csv"});
+            EXPECT_EQ(failed.status, 2) << injection << "\n" << failed.err;
+            // The runtime's fatal report, naming the file or folder.
+            EXPECT_NE(failed.err.find(" named Exp_"), std::string::npos) << injection << "\n" << failed.err;
+            EXPECT_EQ(read_file(dir.file("Exp_Rupture_STF/earlier")), "an earlier run's function") << injection;
+            EXPECT_EQ(testing_support::directory_entries(dir.file("Exp_Rupture_STF")).size(), 1u) << injection;
+            EXPECT_EQ(read_file(dir.file("Exp_Rupture_CMTSOLUTION_STF")), "an earlier list") << injection;
+            EXPECT_EQ(testing_support::directory_entries(dir.path()).size(), 3u) << injection << ": something was left behind";
+        }
+
+    // A run that ends well: the new folder alone, the earlier file gone.
+    const Outcome good = rupture(dir.path(), {"--export=cmtsolution-stf", "m.csv"});
+    ASSERT_EQ(good.status, 0) << good.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("Exp_Rupture_STF/earlier")));
+    EXPECT_EQ(testing_support::directory_entries(dir.file("Exp_Rupture_STF")).size(), 4u);
+    for (const std::string& entry : testing_support::directory_entries(dir.path()))
+        EXPECT_EQ(entry.find("Exp_Rupture_STF."), std::string::npos) << entry;
+
+    // A file in the folder's way: one line before anything is claimed.
+    TempDir other;
+    write_file(other.file("m.csv"), table());
+    write_file(other.file("Exp_Rupture_STF"), "not a folder");
+    const Outcome blocked = rupture(other.path(), {"--export=cmtsolution-stf", "m.csv"});
+    EXPECT_EQ(blocked.status, 2);
+    EXPECT_EQ(blocked.err, "exp-slipv: cannot write Exp_Rupture_STF in .: a file of that name is in the way of the folder\n");
+    EXPECT_EQ(blocked.out, "");
+    EXPECT_EQ(testing_support::directory_entries(other.path()).size(), 2u);
+}
+
+// --- published models -----------------------------------------------------
+
+TEST(CmtSolution, IllapelAsTheSolverReadsIt) {
+    const std::string model = shared_dir() + "/real-models/us20003k7a.fsp";
+    if (!std::filesystem::exists(model)) GTEST_SKIP() << "no " << model;
+    TempDir dir;
+    const Outcome result = rupture(dir.path(), {"--export=cmtsolution", "--report", model});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string text = read_file(dir.file("Exp_Rupture_CMTSOLUTION"));
+    const std::vector<CmtSource> list = read_cmt(text, 13);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 13 * 207);
+    const auto subfaults = testing_support::records(read_file(dir.file("Exp_Subfaults.csv")));
+    ASSERT_EQ(list.size(), subfaults.size());
+    const nlohmann::json report = nlohmann::json::parse(read_file(dir.file("Exp_Rupture_Report.json")))["rupture"];
+    double sum = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        // lon_deg, lat_deg, depth_km, strike, dip, rake at columns 3..8, moment_Nm at 14.
+        const auto& s = subfaults[i];
+        const double m0 = num(s[14]) * dyne_cm_per_nm;
+        expect_tensor_near(list[i].m, aki_richards(num(s[6]), num(s[7]),
+                                                   num(s[8]), m0),
+                           1e-7, "source " + std::to_string(i + 1));
+        EXPECT_NEAR(list[i].lat, num(s[4]), 1e-6);
+        sum += list[i].m.moment();
+        EXPECT_EQ(list[i].pde[12], "us20003k7a");
+    }
+    EXPECT_NEAR(sum / dyne_cm_per_nm, double(report["moment_Nm"]), 1e-6 * double(report["moment_Nm"]));
+    EXPECT_EQ(std::vector<std::string>(list[0].pde.begin(), list[0].pde.begin() + 7),
+              (std::vector<std::string>{"PDE", "2015", "09", "16", "22", "54", "32.00"}));
+}
+
+// A SRCMOD model gives a date without a time of day.
+TEST(CmtSolution, ADateWithoutATimeIsTakenAtMidnight) {
+    const std::string model = shared_dir() + "/real-models/s1999OAXACAhern.fsp";
+    if (!std::filesystem::exists(model)) GTEST_SKIP() << "no " << model;
+    TempDir dir;
+    const Outcome result = rupture(dir.path(), {"--export=cmtsolution", "--shape=hann", "--duration=2", model});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<CmtSource> list = read_cmt(read_file(dir.file("Exp_Rupture_CMTSOLUTION")), 13);
+    ASSERT_FALSE(list.empty());
+    EXPECT_EQ(std::vector<std::string>(list[0].pde.begin() + 1, list[0].pde.begin() + 7),
+              (std::vector<std::string>{"1999", "09", "30", "00", "00", "00.00"}));
+    EXPECT_EQ(list[0].pde[12], "s1999OAXACAhern");
+    EXPECT_NE(result.out.find("a date without a time of day: 00:00:00"), std::string::npos);
+}
+
+}  // namespace
