@@ -5,7 +5,9 @@
 // Richards' double couple, the pulses' moments and slips worked out here in
 // long double, never against the program's routines.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -18,6 +20,8 @@
 #include <nlohmann/json.hpp>
 
 #include "cmtsolution/double_couple.hpp"
+#include "source/recorded_pulse.hpp"
+#include "source/shape.hpp"
 #include "support/child.hpp"
 #include "support/csv_records.hpp"
 #include "support/shape_reference.hpp"
@@ -440,6 +444,69 @@ TEST(CmtSolution, HalfDurationsTheSolverWillWidenAreSaidOnce) {
     EXPECT_NEAR(peak, 3e16 / (0.05 / 2.3023 * std::sqrt(2 * std::numbers::pi)), 0.01 * peak);
 }
 
+// Every shape's centroid and deviation, closed form or quadrature of its
+// slip, against the moments of the reference pulses.
+TEST(CmtSolution, EveryShapesSpreadIsItsPulsesFirstTwoMoments) {
+    struct Case {
+        std::string shape;
+        std::map<std::string, std::string> options;
+        std::map<std::string, Wide> parameters;
+        Wide end;
+    };
+    const std::vector<Case> cases = {
+        {"brune", {{"tau", "0.37"}}, {{"tau", 0.37L}}, 60 * 0.37L},
+        {"brune", {{"tau", "1e-5"}}, {{"tau", 1e-5L}}, 60e-5L},
+        {"smoothed-brune", {{"tau", "0.6"}}, {{"tau", 0.6L}}, 60 * 0.6L},
+        {"boxcar", {{"duration", "2.2"}}, {{"duration", 2.2L}}, 2.2L},
+        {"triangle", {{"duration", "1.4"}, {"peak-ratio", "0.2"}}, {{"duration", 1.4L}, {"peak-ratio", 0.2L}}, 1.4L},
+        {"half-sine", {{"duration", "0.9"}}, {{"duration", 0.9L}}, 0.9L},
+        {"hann", {{"duration", "3.1"}}, {{"duration", 3.1L}}, 3.1L},
+        {"liu", {{"tau", "1.7"}}, {{"tau", 1.7L}}, 1.7L},
+        {"gaussian", {{"sigma", "0.3"}, {"delay", "1.5"}}, {{"sigma", 0.3L}, {"delay", 1.5L}}, 1.5L + 40 * 0.3L},
+        {"asymmetric-cosine", {{"rise", "0.8"}, {"fall", "2.4"}}, {{"rise", 0.8L}, {"fall", 2.4L}}, 3.2L},
+        {"yoffe", {{"rise", "1.2"}, {"smoothing", "0.15"}}, {{"rise", 1.2L}, {"smoothing", 0.15L}}, 1.5L},
+    };
+    for (const Case& c : cases) {
+        const testing_support::ShapeReference ref = testing_support::shape_reference(c.shape, c.parameters);
+        const int pieces = c.shape == "yoffe" ? 48 : 400;
+        // The Gaussian cut at 0 has an area just under 1: its moments are
+        // those of v over its own area.
+        const Wide area = ref.s(c.end);
+        const Wide first = testing_support::quadrature([&](Wide t) { return 1 - ref.s(t) / area; }, 0, c.end, pieces);
+        const Wide second = testing_support::quadrature([&](Wide t) { return 2 * t * (1 - ref.s(t) / area); }, 0, c.end, pieces);
+        const Wide deviation = std::sqrt(second - first * first);
+        const exp_slipv::TimeSpread got = testing_support::program_source(c.shape, c.options)->spread();
+        EXPECT_NEAR(got.centroid, double(first), 1e-9 * double(first)) << c.shape;
+        EXPECT_NEAR(got.deviation, double(deviation), 1e-9 * double(deviation)) << c.shape;
+    }
+    // A recorded pulse: the straight lines through its samples, whose
+    // moments are sums over the lines' pieces worked out here exactly.
+    const std::vector<double> samples = {0.0, 2.0, 5.0, 3.0, 1.0, 0.5};
+    const double dt = 0.25;
+    const exp_slipv::RecordedPulse recorded(samples, dt, 1.0);
+    std::vector<double> nodes = samples;
+    nodes.push_back(0.0);  // down to 0 one step after the last
+    Wide area = 0, first = 0, second = 0;
+    for (std::size_t k = 0; k + 1 < nodes.size(); ++k) {
+        // v = a + b u on [t0, t0 + dt]; integrals of v, t v, t^2 v.
+        const Wide t0 = Wide(k) * dt, a = nodes[k], b = (nodes[k + 1] - nodes[k]) / dt;
+        const auto integral = [&](int n) {
+            // int_0^dt (t0 + u)^n (a + b u) du, expanded.
+            Wide sum = 0;
+            for (int j = 0; j <= n; ++j) {
+                const Wide binomial = n == 2 && j == 1 ? 2 : 1;
+                const Wide power = std::pow(t0, n - j);
+                sum += binomial * power * (a * std::pow(Wide(dt), j + 1) / (j + 1) + b * std::pow(Wide(dt), j + 2) / (j + 2));
+            }
+            return sum;
+        };
+        area += integral(0), first += integral(1), second += integral(2);
+    }
+    const Wide centroid = first / area, deviation = std::sqrt(second / area - centroid * centroid);
+    EXPECT_NEAR(recorded.spread().centroid, double(centroid), 1e-12);
+    EXPECT_NEAR(recorded.spread().deviation, double(deviation), 1e-12);
+}
+
 // --- the function folder, replaced with the run's files or not at all -----
 
 TEST(CmtSolution, TheFunctionFolderIsReplacedWholeOrLeftAsItWas) {
@@ -482,6 +549,67 @@ TEST(CmtSolution, TheFunctionFolderIsReplacedWholeOrLeftAsItWas) {
     EXPECT_EQ(blocked.err, "exp-slipv: cannot write Exp_Rupture_STF in .: a file of that name is in the way of the folder\n");
     EXPECT_EQ(blocked.out, "");
     EXPECT_EQ(testing_support::directory_entries(other.path()).size(), 2u);
+}
+
+// An interrupt while the functions are written: status 1, the earlier
+// folder as it was, no temporary folder left.
+TEST(CmtSolution, AnInterruptWhileTheFunctionsAreWrittenLeavesNoTrace) {
+    TempDir dir;
+    std::string csv = "lon_deg,lat_deg,depth_km,strike_deg,dip_deg,rake_deg,area_m2,slip_m,onset_s,shape,duration_s\n";
+    for (int i = 0; i < 4000; ++i)
+        csv += "20." + std::to_string(1000 + i) + ",40.2,5,30,40,50,1e6,1,0." + std::to_string(1000 + i) + ",boxcar," +
+               std::to_string(1 + i % 7) + "\n";
+    write_file(dir.file("m.csv"), csv);
+    ASSERT_EQ(::mkdir(dir.file("Exp_Rupture_STF").c_str(), 0755), 0);
+    write_file(dir.file("Exp_Rupture_STF/earlier"), "an earlier run's function");
+    testing_support::ChildOptions options;
+    options.argv = {testing_support::program_path(), "rupture", "--export=cmtsolution-stf", "--dt=0.001", "--threads=1", "m.csv"};
+    options.cwd = dir.path();
+    testing_support::Child child(options);
+    // Until the temporary folder holds a few files.
+    bool writing = false;
+    for (int i = 0; i < 6000 && !writing; ++i) {
+        for (const std::string& entry : testing_support::directory_entries(dir.path()))
+            if (entry.rfind("Exp_Rupture_STF.", 0) == 0 && testing_support::directory_entries(dir.file(entry)).size() > 3) writing = true;
+        if (!writing) ::usleep(10000);
+    }
+    ASSERT_TRUE(writing) << "the function files never appeared";
+    child.send(SIGINT);
+    ASSERT_TRUE(child.wait(timeout_ms));
+    EXPECT_EQ(child.exit_code(), 1);
+    EXPECT_EQ(child.err(), "Interrupt\n");
+    EXPECT_EQ(testing_support::directory_entries(dir.path()).size(), 2u) << "something was left behind";
+    EXPECT_EQ(testing_support::directory_entries(dir.file("Exp_Rupture_STF")).size(), 1u);
+}
+
+// Slip along and across the rake with different time functions: two
+// sources at the point, rake and rake + 90, each with its own moment and
+// centroid.
+TEST(CmtSolution, SlipInTwoDirectionsIsTwoSources) {
+    TempDir dir;
+    // mu = 2.7 g/cm^3 x (3.3 km/s)^2 = 2.9403e10 Pa, A = 1e6 m^2; u1: 1 m
+    // as a triangle over 0.4 s, u2: 0.5 m as a boxcar-like trapezoid.
+    write_file(dir.file("m.srf"),
+               "2.0\nPOINTS 1\n-117.5 34.2 8.0 30 60 1.0e10 0.5 0.1 3.3e5 2.7\n"
+               "45 100 5 50 5 0 0\n0 250 500 250 0\n0 125 125 125 0\n");
+    const Outcome result = rupture(dir.path(), {"--export=cmtsolution", "m.srf"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<CmtSource> list = read_cmt(read_file(dir.file("Exp_Rupture_CMTSOLUTION")), 13);
+    ASSERT_EQ(list.size(), 2u);
+    const double mu = 2700.0 * 3300.0 * 3300.0;
+    expect_tensor_near(list[0].m, aki_richards(30, 60, 45, mu * 1e6 * 1.0 * dyne_cm_per_nm), 1e-7, "along");
+    expect_tensor_near(list[1].m, aki_richards(30, 60, 135, mu * 1e6 * 0.5 * dyne_cm_per_nm), 1e-7, "across");
+    // Both lines' centroids are 0.2 s after the onset: the samples are symmetric.
+    EXPECT_NEAR(list[0].time_shift, 0.7, 1e-6);
+    EXPECT_NEAR(list[1].time_shift, 0.7, 1e-6);
+    // The triangle of half-width 0.2 s: sigma^2 = 0.2^2/6.  The trapezoid is
+    // three equal hats of half-width 0.1 s at 0.1, 0.2 and 0.3 s: each
+    // 0.1^2/6 about its own centre, two of them 0.1 s off the mean.
+    EXPECT_NEAR(list[0].half_duration, 2.3023 * std::sqrt(0.04 / 6), 1e-6);
+    EXPECT_NEAR(list[1].half_duration, 2.3023 * std::sqrt((0.01 / 6 * 3 + 2 * 0.01) / 3), 1e-6);
+    EXPECT_NE(result.out.find(" CMTSOLUTION sources = 2, 1 subfault whose slip along and across the rake differ in time written as more than one"),
+              std::string::npos)
+        << result.out;
 }
 
 // --- published models -----------------------------------------------------
@@ -528,6 +656,44 @@ TEST(CmtSolution, ADateWithoutATimeIsTakenAtMidnight) {
               (std::vector<std::string>{"1999", "09", "30", "00", "00", "00.00"}));
     EXPECT_EQ(list[0].pde[12], "s1999OAXACAhern");
     EXPECT_NE(result.out.find("a date without a time of day: 00:00:00"), std::string::npos);
+}
+
+// Every corpus model that converts: a list the solver reads, of as many
+// blocks as the report says, each a double couple; their moments summing to
+// the model's where no subfault is split in two.
+TEST(CmtSolution, EveryConvertingCorpusModelIsAListTheSolverReads) {
+    const std::string corpus = shared_dir() + "/fsp-corpus";
+    if (!std::filesystem::exists(corpus)) GTEST_SKIP() << "no " << corpus;
+    std::size_t converted = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+        if (entry.path().extension() != ".fsp") continue;
+        TempDir dir;
+        const Outcome result = rupture(dir.path(), {"--export=cmtsolution", "--report", entry.path().string()});
+        const std::string name = entry.path().filename().string();
+        ASSERT_TRUE(result.status == 0 || result.status == 65) << name << "\n" << result.err;
+        if (result.status != 0) continue;
+        ++converted;
+        const nlohmann::json report = nlohmann::json::parse(read_file(dir.file("Exp_Rupture_Report.json")))["rupture"];
+        const std::string text = read_file(dir.file("Exp_Rupture_CMTSOLUTION"));
+        const std::size_t sources = report["cmtsolution"]["sources"];
+        ASSERT_EQ(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')), 13 * sources) << name;
+        const std::vector<CmtSource> list = read_cmt(text, 13);
+        double sum = 0;
+        for (const CmtSource& s : list) {
+            const double m0 = s.m.moment();
+            sum += m0;
+            ASSERT_NEAR(s.m.rr + s.m.tt + s.m.pp, 0.0, 1e-7 * m0) << name;
+            // A double couple's determinant is 0: its middle eigenvalue.
+            const double det = s.m.rr * (s.m.tt * s.m.pp - s.m.tp * s.m.tp) - s.m.rt * (s.m.rt * s.m.pp - s.m.tp * s.m.rp) +
+                               s.m.rp * (s.m.rt * s.m.tp - s.m.tt * s.m.rp);
+            ASSERT_NEAR(det / (m0 * m0 * m0), 0.0, 1e-6) << name;
+            ASSERT_GT(s.half_duration, 0.0) << name;
+        }
+        if (report["cmtsolution"]["subfaults_as_several_sources"] == 0) {
+            EXPECT_NEAR(sum / dyne_cm_per_nm, double(report["moment_Nm"]), 1e-6 * double(report["moment_Nm"])) << name;
+        }
+    }
+    EXPECT_GE(converted, 100u);
 }
 
 }  // namespace

@@ -85,23 +85,48 @@ std::vector<double> gaussian_amplitudes(const std::vector<GaussianSource>& gauss
     return amplitudes;
 }
 
-std::vector<double> gaussian_bands(const std::vector<GaussianSource>& gaussians, const std::vector<double>& exact, double df,
-                                   const std::vector<double>& tolerances, int threads) {
+std::vector<double> sources_amplitudes(const RuptureModel& model, const std::vector<PointSource>& sources,
+                                       const std::vector<double>& frequencies, int threads) {
+    const std::size_t chunks = (sources.size() + sources_per_chunk - 1) / sources_per_chunk;
+    std::vector<std::vector<Complex>> partial(chunks, std::vector<Complex>(frequencies.size()));
+    run_tasks(threads, [&](int part) {
+        const IndexRange r = part_of(chunks, part, threads);
+        for (std::size_t c = r.begin; c < r.end; ++c) {
+            const std::size_t end = std::min(sources.size(), (c + 1) * sources_per_chunk);
+            for (std::size_t i = c * sources_per_chunk; i < end; ++i) {
+                const PointSource& s = sources[i];
+                for (std::size_t j = 0; j < frequencies.size(); ++j) {
+                    const double omega = 2.0 * std::numbers::pi * frequencies[j];
+                    Complex pulse{};
+                    for (const PulseTerm& t : s.terms) pulse += t.weight * t.pulse->spectrum(omega);
+                    partial[c][j] += s.moment_nm * std::polar(1.0, -omega * s.onset_s(model)) * pulse;
+                }
+            }
+        }
+    });
+    std::vector<double> amplitudes(frequencies.size());
+    for (std::size_t j = 0; j < frequencies.size(); ++j) {
+        Complex sum{};
+        for (std::size_t c = 0; c < chunks; ++c) sum += partial[c][j];
+        amplitudes[j] = std::abs(sum);
+    }
+    return amplitudes;
+}
+
+std::vector<double> gaussian_bands(const std::vector<GaussianSource>& gaussians, const ExactBins& exact, double peak,
+                                   std::size_t bins, double df, const std::vector<double>& tolerances, int threads) {
     std::vector<double> bands(tolerances.size(), no_band);
-    if (exact.empty()) return bands;
-    const double peak = *std::max_element(exact.begin(), exact.end());
     std::size_t open = 0;  // the first tolerance whose band may still grow
-    // A pass of bins at a time, until the widest band has ended.
-    for (std::size_t first = 0; first < exact.size() && open < tolerances.size(); first += bins_per_pass) {
+    for (std::size_t first = 0; first < bins && open < tolerances.size(); first += bins_per_pass) {
+        const std::size_t count = std::min(bins_per_pass, bins - first);
         std::vector<double> frequencies;
-        for (std::size_t j = first; j < std::min(exact.size(), first + bins_per_pass); ++j)
-            frequencies.push_back(df * static_cast<double>(j));
+        for (std::size_t j = first; j < first + count; ++j) frequencies.push_back(df * static_cast<double>(j));
         const std::vector<double> g = gaussian_amplitudes(gaussians, frequencies, threads);
-        for (std::size_t j = 0; j < g.size() && open < tolerances.size(); ++j) {
-            const double e = exact[first + j];
-            if (e < band_floor * peak) continue;
-            const double deviation = std::fabs(g[j] - e);
-            while (open < tolerances.size() && deviation > tolerances[open] * e) ++open;
+        const std::vector<double> e = exact(first, count);
+        for (std::size_t j = 0; j < count && open < tolerances.size(); ++j) {
+            if (e[j] < band_floor * peak) continue;
+            const double deviation = std::fabs(g[j] - e[j]);
+            while (open < tolerances.size() && deviation > tolerances[open] * e[j]) ++open;
             for (std::size_t t = open; t < tolerances.size(); ++t) bands[t] = frequencies[j];
         }
     }

@@ -6,6 +6,8 @@
 // model's exact one.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "cmtsolution/point_sources.hpp"
@@ -35,11 +37,21 @@ std::vector<double> gaussian_rate(const std::vector<GaussianSource>& gaussians, 
 std::vector<double> gaussian_amplitudes(const std::vector<GaussianSource>& gaussians, const std::vector<double>& frequencies,
                                         int threads);
 
-// The highest frequency of the bins k df up to which |G| keeps within the
-// tolerance of `exact`, for each tolerance (ascending); bins where exact is
-// below band_floor of its largest are passed over; no_band where not even
-// the first bin keeps.
-std::vector<double> gaussian_bands(const std::vector<GaussianSource>& gaussians, const std::vector<double>& exact, double df,
-                                   const std::vector<double>& tolerances, int threads);
+// |sum M0 e^(-i omega onset) sum w V(omega)| of the sources' own pulses at
+// each frequency: the model's exact spectrum where no subfault is split,
+// and where one is, the same sum of scalar moments the Gaussians make.
+std::vector<double> sources_amplitudes(const RuptureModel& model, const std::vector<PointSource>& sources,
+                                       const std::vector<double>& frequencies, int threads);
+
+// The exact amplitudes at the bins [first, first + count).
+using ExactBins = std::function<std::vector<double>(std::size_t first, std::size_t count)>;
+
+// The highest frequency of the bins k df, k < bins, up to which |G| keeps
+// within the tolerance of the exact spectrum, for each tolerance
+// (ascending); bins where it is below band_floor of `peak` are passed
+// over; no_band where not even the first bin keeps.  The bins are worked
+// out a pass at a time, until the widest band has ended.
+std::vector<double> gaussian_bands(const std::vector<GaussianSource>& gaussians, const ExactBins& exact, double peak,
+                                   std::size_t bins, double df, const std::vector<double>& tolerances, int threads);
 
 }  // namespace exp_slipv

@@ -1,5 +1,6 @@
 #include "cmtsolution/point_sources.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <unordered_map>
@@ -39,6 +40,10 @@ PointSource direction_source(std::size_t index, const Subfault& s, double rake_d
     return {index, rake_deg + turn, s.rigidity_pa * s.area_m2 * std::fabs(slip_m), std::move(terms), {}};
 }
 
+bool all_positive(const std::vector<PulseTerm>& terms) {
+    return std::all_of(terms.begin(), terms.end(), [](const PulseTerm& t) { return t.weight >= 0.0; });
+}
+
 void add_sources(std::size_t index, const Subfault& s, std::vector<PointSource>& out) {
     if (!(s.slip_m > 0.0) || !(s.moment_nm() > 0.0)) return;
     if (s.directions.empty()) {
@@ -50,7 +55,18 @@ void add_sources(std::size_t index, const Subfault& s, std::vector<PointSource>&
     const auto across_part = [](const Subfault::WindowSlip& w) { return w.across_m; };
     std::vector<PulseTerm> a = along != 0.0 ? direction_terms(s, along_part, along) : std::vector<PulseTerm>{};
     std::vector<PulseTerm> b = across != 0.0 ? direction_terms(s, across_part, across) : std::vector<PulseTerm>{};
-    if (a.empty() && b.empty()) return;
+    if (!all_positive(a) || !all_positive(b) || (a.empty() && b.empty())) {
+        // Windows that slip both ways along one direction: no single pulse
+        // of that direction exists, so each window is a source of its own,
+        // along its own slip vector.
+        for (const Subfault::WindowSlip& w : s.directions) {
+            const double length = std::hypot(w.along_m, w.across_m);
+            if (length > 0.0)
+                out.push_back(direction_source(index, s, s.rake_deg + degrees_of(std::atan2(w.across_m, w.along_m)), length,
+                                               {{w.pulse.get(), 1.0}}));
+        }
+        return;
+    }
     if (b.empty() || (!a.empty() && same_function(a, b))) {
         // One function: one source along the slip vector.
         const double rake = s.rake_deg + (b.empty() ? 0.0 : degrees_of(std::atan2(across, along)));

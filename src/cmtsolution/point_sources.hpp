@@ -1,7 +1,8 @@
 // A rupture as point sources for a list of CMTSOLUTION blocks: one a
 // subfault with slip, in the model's order; a subfault whose slip along
 // and across the rake follow different time functions is two, one per
-// direction, at the same place.
+// direction, at the same place; one whose time windows slip both ways
+// along a direction is a source a window, along each window's slip.
 #pragma once
 
 #include <cstddef>

@@ -211,7 +211,9 @@ CmtPlan plan_cmtsolution(const RuptureModel& model, const PulsePlans& plans, con
     CmtFigures& f = plan.figures;
     f.sources = plan.sources.size();
     f.solver_dt = plan.dt;
-    for (std::size_t i = 1; i < plan.sources.size(); ++i) f.split_subfaults += plan.sources[i].subfault == plan.sources[i - 1].subfault;
+    for (std::size_t i = 1; i < plan.sources.size(); ++i)
+        f.split_subfaults += plan.sources[i].subfault == plan.sources[i - 1].subfault &&
+                             (i < 2 || plan.sources[i - 2].subfault != plan.sources[i].subfault);
     double total = 0.0;
     for (const PointSource& s : plan.sources) total += s.moment_nm;
 
@@ -256,15 +258,30 @@ void compare_gaussians(int rate_unit, const std::string& rate_path, int spectrum
                         csv_rows::values(out, {moment_sample_time(rate, k), rate.rate[k], gaussians[k]});
                     });
 
-    const std::vector<double>& exact = spectrum.closed.empty() ? spectrum.sampled : spectrum.closed;
-    const std::vector<double> bands = gaussian_bands(plan.gaussians, exact, spectrum.df, {one_percent, ten_percent}, threads);
+    // The model's exact spectrum, or where a subfault is split in several
+    // sources, that of the sources' own pulses: what the Gaussians stand for.
+    const std::vector<double>& closed = spectrum.closed.empty() ? spectrum.sampled : spectrum.closed;
+    const bool split = plan.figures.split_subfaults > 0;
+    const ExactBins exact = [&](std::size_t first, std::size_t count) {
+        if (!split) return std::vector<double>(closed.begin() + static_cast<std::ptrdiff_t>(first),
+                                               closed.begin() + static_cast<std::ptrdiff_t>(first + count));
+        std::vector<double> frequencies;
+        for (std::size_t j = first; j < first + count; ++j) frequencies.push_back(spectrum.df * static_cast<double>(j));
+        return sources_amplitudes(model, plan.sources, frequencies, threads);
+    };
+    const double peak = split ? exact(0, 1).front() : *std::max_element(closed.begin(), closed.end());
+    const std::vector<double> bands =
+        gaussian_bands(plan.gaussians, exact, peak, closed.size(), spectrum.df, {one_percent, ten_percent}, threads);
     plan.figures.band_1_percent_hz = bands[0];
     plan.figures.band_10_percent_hz = bands[1];
 
     const std::vector<double> frequencies = comparison_frequencies(spectrum.df, 0.5 / rate.dt);
-    const std::vector<double> model_amplitudes = closed_amplitudes(model, frequencies, threads);
+    const std::vector<double> model_amplitudes =
+        split ? sources_amplitudes(model, plan.sources, frequencies, threads) : closed_amplitudes(model, frequencies, threads);
     const std::vector<double> gaussian_amplitude = gaussian_amplitudes(plan.gaussians, frequencies, threads);
-    csv_rows::write(spectrum_unit, spectrum_path, "frequency_hz,model_closed_form_Nm,gaussians_Nm\n", frequencies.size(),
+    csv_rows::write(spectrum_unit, spectrum_path,
+                    split ? "frequency_hz,sources_closed_form_Nm,gaussians_Nm\n" : "frequency_hz,model_closed_form_Nm,gaussians_Nm\n",
+                    frequencies.size(),
                     [&](std::string& out, std::size_t j) {
                         csv_rows::values(out, {frequencies[j], model_amplitudes[j], gaussian_amplitude[j]});
                     });
@@ -274,7 +291,7 @@ std::vector<std::string> cmtsolution_console_lines(const CmtFigures& f) {
     std::vector<std::string> lines;
     lines.push_back(" CMTSOLUTION sources = " + std::to_string(f.sources) +
                     (f.split_subfaults > 0 ? ", " + count_text(f.split_subfaults, "subfault", "subfaults") +
-                                                 " whose slip along and across the rake differ in time written as two"
+                                                 " whose slip along and across the rake differ in time written as more than one"
                                            : std::string()));
     lines.push_back(" Origin (UTC) = " + f.origin + ", from " + f.origin_source);
     if (f.widened > 0)
@@ -283,7 +300,8 @@ std::vector<std::string> cmtsolution_console_lines(const CmtFigures& f) {
                         std::to_string(f.widened_first_line) + ", the least " + short_number(f.least_half_duration_s) +
                         " s; SPECFEM3D raises them to 5 DT, which smooths their moment rate");
     const auto band = [](double hz) { return hz < 0.0 ? std::string("not even at 0 Hz") : "up to " + figure_text(hz) + " Hz"; };
-    lines.push_back(" The Gaussians' moment-rate spectrum keeps within 1 % of the model's " + band(f.band_1_percent_hz) +
+    const std::string reference = f.split_subfaults > 0 ? "the sources' own pulses'" : "the model's";
+    lines.push_back(" The Gaussians' moment-rate spectrum keeps within 1 % of " + reference + " " + band(f.band_1_percent_hz) +
                     ", within 10 % " + band(f.band_10_percent_hz) +
                     "; above that band give each source its own function (--export=cmtsolution-stf)");
     if (f.functions) {

@@ -193,7 +193,7 @@ std::string rupture_json(const RuptureFigures& f) {
         const auto band = [](double hz) { return hz >= 0.0 ? ordered_json(hz) : ordered_json(nullptr); };
         ordered_json j;
         j["sources"] = c.sources;
-        j["subfaults_as_two_sources"] = c.split_subfaults;
+        j["subfaults_as_several_sources"] = c.split_subfaults;
         j["origin"] = c.origin;
         j["origin_from"] = c.origin_source;
         j["solver_dt_s"] = c.solver_dt;
