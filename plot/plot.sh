@@ -32,7 +32,10 @@ beside them:
     to it, with its corner);
   an inspection (exp-slipv inspect): Exp_Inspect_Map.png (the SRF's points
     on a map and in a section along strike, coloured by slip),
-    Exp_Inspect_MomentRate.png and Exp_Inspect_MomentRate_Amp.png.
+    Exp_Inspect_MomentRate.png and Exp_Inspect_MomentRate_Amp.png;
+  CMTSOLUTION lists (exp-slipv rupture --export=cmtsolution):
+    Exp_Rupture_CMTSOLUTION_MomentRate.png and ..._Amp.png, the moment rate
+    and spectrum of the solver's Gaussians beside the model's.
 Every run whose files are in DIR is drawn.  Needs gnuplot (apt-get install
 gnuplot-nox).
   -h, --help   show this help and end
@@ -50,7 +53,7 @@ here=.
 [[ ${BASH_SOURCE[0]} == */* ]] && here=${BASH_SOURCE[0]%/*}
 parts=$here/parts
 [[ -f $parts/common.sh ]] || parts=$here/../share/exp-slipv/plot
-for part in common pulse moment_rate rupture inspect; do
+for part in common pulse moment_rate rupture cmtsolution inspect; do
   [[ -f $parts/$part.sh ]] || { echo "$name: its part $part.sh is missing (looked in $parts)" >&2; exit 3; }
   # shellcheck source=/dev/null
   source "$parts/$part.sh"

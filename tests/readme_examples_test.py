@@ -60,6 +60,21 @@ with tempfile.TemporaryDirectory() as folder:
     expect("refusal status", result.returncode, 65)
     expect("refusal", result.stderr, block_after(command, "```"))
 
+# The CMTSOLUTION example: its transcript as the guide shows it, the list
+# with its 14th lines and the function folder as the guide says.
+with tempfile.TemporaryDirectory() as folder:
+    os.symlink(os.path.abspath(examples), os.path.join(folder, "examples"))
+    args = ["rupture", "--tau=0.1", "--export=cmtsolution,cmtsolution-stf", "--stf-reuse",
+            "--origin-time=2024-03-01T12:00:00", "examples/model.csv"]
+    command = "$ exp-slipv " + " ".join(args) + "\n"
+    result = run(args, folder)
+    expect("cmtsolution status", result.returncode, 0)
+    expect("cmtsolution transcript", result.stdout, block_after(command, "```"))
+    listing = open(os.path.join(folder, "Exp_Rupture_CMTSOLUTION_STF")).read().split("\n")
+    expect("cmtsolution-stf: 14 lines a block", (len(listing) - 1) % 14, 0)
+    expect("cmtsolution-stf: the first source's file", listing[13], "DATA/Exp_Rupture_STF/stf_000001")
+    expect("the function folder", sorted(os.listdir(os.path.join(folder, "Exp_Rupture_STF"))), ["stf_000001", "stf_000003"])
+
 # The README's quick start, run as written in a new folder: each solver's
 # file written, SW4's inspected, its verdict "reads it as written", both
 # reports left.

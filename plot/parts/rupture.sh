@@ -166,4 +166,10 @@ draw_rupture() {
   rm -f "$dir"/Exp_Rupture_Slip_*.png
   place "${pictures[@]}" Exp_MomentRate.png Exp_MomentRate_Amp.png
   echo "$name: wrote ${pictures[*]/#/$dir/}, $dir/Exp_MomentRate.png and $dir/Exp_MomentRate_Amp.png"
+  # The Gaussians of a CMTSOLUTION list of the same run.
+  if cmt_of_run "$dir/Exp_Rupture_CMTSOLUTION_MomentRate.csv" "$dir/Exp_MomentRate.csv"; then
+    draw_cmtsolution
+  else
+    rm -f "$dir"/Exp_Rupture_CMTSOLUTION_MomentRate*.png
+  fi
 }
