@@ -9,6 +9,9 @@
 #     grids, so the moment rate and its bins stay the same), Brune pulses of
 #     tau 0.3 s at dt 0.025 s (142 samples each): time per SRF sample and
 #     peak memory per subfault, each to be constant within noise
+#   100,000 subfaults: the CMTSOLUTION list's time against the SRF for
+#     SW4's (goal <= 1), its peak memory, and the function files that
+#     --stf-reuse leaves for one pulse shape (goal: a handful)
 #   instructions per sample, under callgrind, on 2,000 of the first case's
 #     subfaults, on one thread
 # Usage: bash bench/rupture.sh [pairs] [largest]   (defaults 3 and 1000000);
@@ -85,6 +88,22 @@ for n in 10000 100000 1000000; do
     "$(echo "$took * 1000000000 / $samples" | bc -l)" "$(echo "$rss / 1024" | bc -l)" "$(echo "$rss * 1024 / $subfaults" | bc -l)"
   rm -f Exp_Rupture_sw4.srf
 done
+
+echo "== 100,000 subfaults, Hann 2 s at dt 0.01 s: the CMTSOLUTION list against the SRF for SW4"
+model 400 250 cmt.csv
+cmts=(); srfs=()
+for ((i = 0; i < pairs; ++i)); do
+  cmts+=("$(seconds "$program" rupture --shape=hann --duration=2 --export=cmtsolution cmt.csv)")
+  srfs+=("$(seconds "$program" rupture --shape=hann --duration=2 --export=srf-sw4 cmt.csv)")
+done
+cmt=$(printf '%s\n' "${cmts[@]}" | median)
+srf=$(printf '%s\n' "${srfs[@]}" | median)
+cmt_rss=$(/usr/bin/time -f %M "$program" rupture --shape=hann --duration=2 --export=cmtsolution cmt.csv 2>&1 > /dev/null | tail -1)
+"$program" rupture --shape=hann --duration=2 --export=cmtsolution-stf --stf-reuse cmt.csv > /dev/null
+printf 'cmtsolution %.3f s, srf-sw4 %.3f s: ratio %.2f (goal <= 1); peak memory %.1f MiB, %.0f bytes a subfault; --stf-reuse with one pulse: %d function files\n' \
+  "$cmt" "$srf" "$(echo "$cmt / $srf" | bc -l)" "$(echo "$cmt_rss / 1024" | bc -l)" "$(echo "$cmt_rss * 1024 / 100000" | bc -l)" \
+  "$(ls Exp_Rupture_STF | wc -l)"
+rm -rf Exp_Rupture_* Exp_MomentRate* Exp_Subfaults.csv
 
 echo "== instructions, 2,000 subfaults of the first case, one thread"
 model 50 40 small.csv

@@ -69,7 +69,9 @@ std::vector<double> gaussian_amplitudes(const std::vector<GaussianSource>& gauss
                 for (std::size_t j = 0; j < frequencies.size(); ++j) {
                     const double omega = 2.0 * std::numbers::pi * frequencies[j];
                     const double x = omega * g.deviation_s;
-                    if (0.5 * x * x > exponent_limit) continue;
+                    // The frequencies rise (both callers give them so): every later term
+                    // is below every double too.
+                    if (0.5 * x * x > exponent_limit) break;
                     partial[c][j] += g.moment_nm * std::polar(std::exp(-0.5 * x * x), -omega * g.time_shift_s);
                 }
             }
