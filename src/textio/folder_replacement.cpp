@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 
 #include "textio/errors.hpp"
@@ -53,8 +54,10 @@ void remove_folder(const char* path) {
                     char name[1];
                 };
                 const Entry* e = reinterpret_cast<const Entry*>(buffer + at);
-                const bool dot = e->name[0] == '.' && (e->name[1] == '\0' || (e->name[1] == '.' && e->name[2] == '\0'));
-                if (!dot && ::unlinkat(fd, e->name, 0) == 0) removed = true;
+                // The name runs on past the struct's one character.
+                const char* name = buffer + at + offsetof(Entry, name);
+                const bool dot = name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+                if (!dot && ::unlinkat(fd, name, 0) == 0) removed = true;
                 at += e->length;
             }
             // Entries removed while reading: read again from the start.
