@@ -56,30 +56,23 @@ std::vector<double> gaussian_rate(const std::vector<GaussianSource>& gaussians, 
     return rate;
 }
 
-std::vector<double> gaussian_amplitudes(const std::vector<GaussianSource>& gaussians, const std::vector<double>& frequencies,
-                                        int threads) {
-    const std::size_t chunks = (gaussians.size() + sources_per_chunk - 1) / sources_per_chunk;
-    std::vector<std::vector<Complex>> partial(chunks, std::vector<Complex>(frequencies.size()));
+namespace {
+
+// |sum over terms| at each frequency, the terms of `count` items added by
+// add(i, sums) to sums[j]: chunks of items on the threads, the chunks
+// then summed in their order, so that the sums are the same for any
+// thread count.
+template <class AddItem>
+std::vector<double> summed_amplitudes(std::size_t count, std::size_t frequencies, int threads, const AddItem& add) {
+    const std::size_t chunks = (count + sources_per_chunk - 1) / sources_per_chunk;
+    std::vector<std::vector<Complex>> partial(chunks, std::vector<Complex>(frequencies));
     run_tasks(threads, [&](int part) {
         const IndexRange r = part_of(chunks, part, threads);
-        for (std::size_t c = r.begin; c < r.end; ++c) {
-            const std::size_t end = std::min(gaussians.size(), (c + 1) * sources_per_chunk);
-            for (std::size_t i = c * sources_per_chunk; i < end; ++i) {
-                const GaussianSource& g = gaussians[i];
-                for (std::size_t j = 0; j < frequencies.size(); ++j) {
-                    const double omega = 2.0 * std::numbers::pi * frequencies[j];
-                    const double x = omega * g.deviation_s;
-                    // The frequencies rise (both callers give them so): every later term
-                    // is below every double too.
-                    if (0.5 * x * x > exponent_limit) break;
-                    partial[c][j] += g.moment_nm * std::polar(std::exp(-0.5 * x * x), -omega * g.time_shift_s);
-                }
-            }
-        }
+        for (std::size_t c = r.begin; c < r.end; ++c)
+            for (std::size_t i = c * sources_per_chunk; i < std::min(count, (c + 1) * sources_per_chunk); ++i) add(i, partial[c]);
     });
-    // The chunks in their order: the same sums for any thread count.
-    std::vector<double> amplitudes(frequencies.size());
-    for (std::size_t j = 0; j < frequencies.size(); ++j) {
+    std::vector<double> amplitudes(frequencies);
+    for (std::size_t j = 0; j < frequencies; ++j) {
         Complex sum{};
         for (std::size_t c = 0; c < chunks; ++c) sum += partial[c][j];
         amplitudes[j] = std::abs(sum);
@@ -87,32 +80,34 @@ std::vector<double> gaussian_amplitudes(const std::vector<GaussianSource>& gauss
     return amplitudes;
 }
 
-std::vector<double> sources_amplitudes(const RuptureModel& model, const std::vector<PointSource>& sources,
-                                       const std::vector<double>& frequencies, int threads) {
-    const std::size_t chunks = (sources.size() + sources_per_chunk - 1) / sources_per_chunk;
-    std::vector<std::vector<Complex>> partial(chunks, std::vector<Complex>(frequencies.size()));
-    run_tasks(threads, [&](int part) {
-        const IndexRange r = part_of(chunks, part, threads);
-        for (std::size_t c = r.begin; c < r.end; ++c) {
-            const std::size_t end = std::min(sources.size(), (c + 1) * sources_per_chunk);
-            for (std::size_t i = c * sources_per_chunk; i < end; ++i) {
-                const PointSource& s = sources[i];
-                for (std::size_t j = 0; j < frequencies.size(); ++j) {
-                    const double omega = 2.0 * std::numbers::pi * frequencies[j];
-                    Complex pulse{};
-                    for (const PulseTerm& t : s.terms) pulse += t.weight * t.pulse->spectrum(omega);
-                    partial[c][j] += s.moment_nm * std::polar(1.0, -omega * s.onset_s(model)) * pulse;
-                }
-            }
+}  // namespace
+
+std::vector<double> gaussian_amplitudes(const std::vector<GaussianSource>& gaussians, const std::vector<double>& frequencies,
+                                        int threads) {
+    return summed_amplitudes(gaussians.size(), frequencies.size(), threads, [&](std::size_t i, std::vector<Complex>& sums) {
+        const GaussianSource& g = gaussians[i];
+        for (std::size_t j = 0; j < frequencies.size(); ++j) {
+            const double omega = 2.0 * std::numbers::pi * frequencies[j];
+            const double x = omega * g.deviation_s;
+            // The frequencies rise (both callers give them so): every later
+            // term is below every double too.
+            if (0.5 * x * x > exponent_limit) break;
+            sums[j] += g.moment_nm * std::polar(std::exp(-0.5 * x * x), -omega * g.time_shift_s);
         }
     });
-    std::vector<double> amplitudes(frequencies.size());
-    for (std::size_t j = 0; j < frequencies.size(); ++j) {
-        Complex sum{};
-        for (std::size_t c = 0; c < chunks; ++c) sum += partial[c][j];
-        amplitudes[j] = std::abs(sum);
-    }
-    return amplitudes;
+}
+
+std::vector<double> sources_amplitudes(const RuptureModel& model, const std::vector<PointSource>& sources,
+                                       const std::vector<double>& frequencies, int threads) {
+    return summed_amplitudes(sources.size(), frequencies.size(), threads, [&](std::size_t i, std::vector<Complex>& sums) {
+        const PointSource& s = sources[i];
+        for (std::size_t j = 0; j < frequencies.size(); ++j) {
+            const double omega = 2.0 * std::numbers::pi * frequencies[j];
+            Complex pulse{};
+            for (const PulseTerm& t : s.terms) pulse += t.weight * t.pulse->spectrum(omega);
+            sums[j] += s.moment_nm * std::polar(1.0, -omega * s.onset_s(model)) * pulse;
+        }
+    });
 }
 
 std::vector<double> gaussian_bands(const std::vector<GaussianSource>& gaussians, const ExactBins& exact, double peak,
