@@ -540,6 +540,18 @@ TEST(CmtSolution, TheFunctionFolderIsReplacedWholeOrLeftAsItWas) {
     for (const std::string& entry : testing_support::directory_entries(dir.path()))
         EXPECT_EQ(entry.find("Exp_Rupture_STF."), std::string::npos) << entry;
 
+    // A link in the folder's place: the link replaced, the folder it
+    // pointed to and its files left alone.
+    TempDir linked;
+    ASSERT_EQ(::mkdir(linked.file("elsewhere").c_str(), 0755), 0);
+    write_file(linked.file("elsewhere/keep"), "the user's own file");
+    write_file(linked.file("m.csv"), table());
+    ASSERT_EQ(::symlink("elsewhere", linked.file("Exp_Rupture_STF").c_str()), 0);
+    const Outcome over_link = rupture(linked.path(), {"--export=cmtsolution-stf", "m.csv"});
+    ASSERT_EQ(over_link.status, 0) << over_link.err;
+    EXPECT_EQ(read_file(linked.file("elsewhere/keep")), "the user's own file");
+    EXPECT_EQ(testing_support::directory_entries(linked.file("Exp_Rupture_STF")).size(), 4u);
+
     // A file in the folder's way: one line before anything is claimed.
     TempDir other;
     write_file(other.file("m.csv"), table());

@@ -38,7 +38,13 @@ constexpr const char temporary_suffix[] = ".XXXXXX";
 // system calls, for the handlers.  Errors are ignored: nothing more can be
 // done about them.
 void remove_folder(const char* path) {
-    const int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // What stood in the folder's place may be a link to a folder of the
+    // user's: the link goes, never what it points to.
+    const int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 && (errno == ELOOP || errno == ENOTDIR)) {
+        ::unlink(path);
+        return;
+    }
     if (fd >= 0) {
         alignas(8) char buffer[4096];
         for (bool removed = true; removed;) {
