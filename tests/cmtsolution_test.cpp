@@ -509,6 +509,45 @@ TEST(CmtSolution, EveryShapesSpreadIsItsPulsesFirstTwoMoments) {
 
 // --- the function folder, replaced with the run's files or not at all -----
 
+// The ordinals, counting every write of the run from 1, of the first write
+// to a function file and of the last write to a temporary ".part" file, in
+// a traced run in a copy of dir's model.
+struct WriteOrdinals {
+    int first_function = 0, last_part = 0;
+};
+
+WriteOrdinals write_ordinals(const TempDir& model_dir, const std::vector<std::string>& args) {
+    TempDir dir;
+    write_file(dir.file("m.csv"), read_file(model_dir.file("m.csv")));
+    testing_support::ChildOptions options;
+    options.argv = {testing_support::strace_path(), "-f", "-qq", "-o", dir.file("trace"), "-e", "trace=openat,write",
+                    testing_support::program_path(), "rupture"};
+    options.argv.insert(options.argv.end(), args.begin(), args.end());
+    options.cwd = dir.path();
+    options.environment = {{"ASAN_OPTIONS", "detect_leaks=0"}};
+    EXPECT_EQ(testing_support::run_to_end(options, timeout_ms).status, 0);
+    WriteOrdinals found;
+    std::map<std::string, std::string> fd_file;  // descriptor -> path
+    std::istringstream trace(read_file(dir.file("trace")));
+    int count = 0;
+    for (std::string line; std::getline(trace, line);) {
+        const std::size_t open = line.find("openat("), result = line.rfind(" = ");
+        if (open != std::string::npos && result != std::string::npos) {
+            const std::size_t q1 = line.find('"', open), q2 = line.find('"', q1 + 1);
+            fd_file[line.substr(result + 3, line.find_first_not_of("0123456789", result + 3) - result - 3)] = line.substr(q1 + 1, q2 - q1 - 1);
+            continue;
+        }
+        const std::size_t write = line.find("write(");
+        if (write == std::string::npos) continue;
+        ++count;
+        const std::string fd = line.substr(write + 6, line.find(',', write) - write - 6);
+        const std::string& path = fd_file[fd];
+        if (path.find("Exp_Rupture_STF.") != std::string::npos && found.first_function == 0) found.first_function = count;
+        if (path.find(".part") != std::string::npos) found.last_part = count;
+    }
+    return found;
+}
+
 TEST(CmtSolution, TheFunctionFolderIsReplacedWholeOrLeftAsItWas) {
     TempDir dir;
     write_file(dir.file("m.csv"), table());
@@ -519,10 +558,21 @@ TEST(CmtSolution, TheFunctionFolderIsReplacedWholeOrLeftAsItWas) {
     // A full disk while the functions are written, or late in the run, and
     // a folder or file that cannot be put on the disk: the earlier folder
     // and list as they were, no temporary folder or file beside them.
-    if (!testing_support::strace_path().empty())
-        for (const std::string injection : {"write:error=ENOSPC:when=2", "write:error=ENOSPC:when=4", "write:error=ENOSPC:when=9",
-                                            "fsync:error=EIO:when=2", "syncfs:error=EIO:when=1"}) {
-            const Outcome failed = testing_support::run_mode_injecting("rupture", dir.path(), injection, {"--export=cmtsolution-stf", "m.csv"});
+    if (!testing_support::strace_path().empty()) {
+        // Which write goes to the first function file, found by a traced
+        // run on one thread (the sanitizers' runtime writes when a thread
+        // starts: the counts agree between runs only up to the first file
+        // settled on a thread of its own); a full disk there and at the
+        // fourth file's write.
+        const std::vector<std::string> args = {"--export=cmtsolution-stf", "--threads=1", "m.csv"};
+        const auto writes = write_ordinals(dir, args);
+        ASSERT_GT(writes.first_function, 0);
+        ASSERT_GT(writes.last_part, writes.first_function + 3);
+        for (const std::string& injection : {"write:error=ENOSPC:when=" + std::to_string(writes.first_function),
+                                            "write:error=ENOSPC:when=" + std::to_string(writes.first_function + 1),
+                                            "write:error=ENOSPC:when=" + std::to_string(writes.first_function + 3),
+                                            std::string("fsync:error=EIO:when=2"), std::string("syncfs:error=EIO:when=1")}) {
+            const Outcome failed = testing_support::run_mode_injecting("rupture", dir.path(), injection, args);
             EXPECT_EQ(failed.status, 2) << injection << "\n" << failed.err;
             // The runtime's fatal report, naming the file or folder.
             EXPECT_NE(failed.err.find(" named Exp_"), std::string::npos) << injection << "\n" << failed.err;
@@ -531,6 +581,7 @@ TEST(CmtSolution, TheFunctionFolderIsReplacedWholeOrLeftAsItWas) {
             EXPECT_EQ(read_file(dir.file("Exp_Rupture_CMTSOLUTION_STF")), "an earlier list") << injection;
             EXPECT_EQ(testing_support::directory_entries(dir.path()).size(), 3u) << injection << ": something was left behind";
         }
+    }
 
     // A run that ends well: the new folder alone, the earlier file gone.
     const Outcome good = rupture(dir.path(), {"--export=cmtsolution-stf", "m.csv"});
