@@ -314,14 +314,16 @@ TEST(CmtSolution, EachFunctionFileIsItsPulsesSlipOnTheSolversGrid) {
     const auto moment_rows = testing_support::records(read_file(dir.file("Exp_MomentRate.csv")));
     std::vector<double> released(moment_rows.size(), 0.0);
     const double dt = 0.02;
+    double earliest_onset = rows[0].onset;
+    for (const Row& r : rows) earliest_onset = std::min(earliest_onset, r.onset);
     double total = 0;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const Row& r = rows[i];
         const std::string name = "stf_00000" + std::to_string(i + 1);
         EXPECT_EQ(list[i].function, "DATA/fault/" + name);
-        // The solver takes the onset from the file: the time shift is only
-        // the onset after source 1's.
-        EXPECT_NEAR(list[i].time_shift, r.onset - rows[0].onset, 1e-6);
+        // The solver takes the onset from the file: the time shift is the
+        // onset on the files' grid, whose zero is the earliest onset.
+        EXPECT_NEAR(list[i].time_shift, r.onset - earliest_onset, 1e-6);
         const std::string text = read_file(dir.file("Exp_Rupture_STF/" + name));
         std::vector<double> values;
         std::istringstream in(text);

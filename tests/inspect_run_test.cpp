@@ -810,7 +810,7 @@ TEST(Inspect, ALargeFileGivesTheSameBytesForAnyThreadCount) {
 // Command lines the mode cannot use: status 64, two lines, nothing written.
 TEST(Inspect, UnusableCommandLinesAndFiles) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-        {{}, "missing the SRF file operand"},
+        {{}, "missing the file operand"},
         {{"f.srf", "g.srf"}, "unexpected operand 'g.srf'"},
         {{"--threads=65", "f.srf"}, "invalid value '65' for --threads: not a whole number from 1 to 64"},
         {{"--rigidity=1e14", "f.srf"}, "invalid value '1e14' for --rigidity: outside 1e5 to 1e13 Pa"},

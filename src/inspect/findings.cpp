@@ -43,17 +43,4 @@ constexpr std::array<FindingText, finding_kinds> texts{{
 
 const FindingText& finding_text(Finding finding) { return texts[static_cast<std::size_t>(finding)]; }
 
-void Findings::add(Finding finding, std::int64_t line, const std::string& detail) {
-    FindingRecord& r = records_[static_cast<std::size_t>(finding)];
-    if (r.count == 0) r.detail = detail;
-    ++r.count;
-    if (r.lines.size() < lines_kept) r.lines.push_back(line);
-}
-
-bool Findings::empty() const {
-    for (const FindingRecord& r : records_)
-        if (r.count > 0) return false;
-    return true;
-}
-
 }  // namespace exp_slipv

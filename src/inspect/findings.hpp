@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace exp_slipv {
@@ -57,19 +58,32 @@ struct FindingRecord {
     std::string detail;               // about the first, where there is more to say
 };
 
-class Findings {
+// The findings of one kind of file, by their enumeration of `Kinds` values.
+template <class Kind, std::size_t Kinds>
+class FindingTable {
 public:
     static constexpr std::size_t lines_kept = 5;
 
-    void add(Finding finding, std::int64_t line, const std::string& detail = {});
+    void add(Kind finding, std::int64_t line, const std::string& detail = {}) {
+        FindingRecord& r = records_[static_cast<std::size_t>(finding)];
+        if (r.count == 0) r.detail = detail;
+        ++r.count;
+        if (r.lines.size() < lines_kept) r.lines.push_back(line);
+    }
     // The word on the first, once the whole file tells it.
-    void describe(Finding finding, std::string detail) { records_[static_cast<std::size_t>(finding)].detail = std::move(detail); }
-    bool has(Finding finding) const { return at(finding).count > 0; }
-    const FindingRecord& at(Finding finding) const { return records_[static_cast<std::size_t>(finding)]; }
-    bool empty() const;
+    void describe(Kind finding, std::string detail) { records_[static_cast<std::size_t>(finding)].detail = std::move(detail); }
+    bool has(Kind finding) const { return at(finding).count > 0; }
+    const FindingRecord& at(Kind finding) const { return records_[static_cast<std::size_t>(finding)]; }
+    bool empty() const {
+        for (const FindingRecord& r : records_)
+            if (r.count > 0) return false;
+        return true;
+    }
 
 private:
-    std::array<FindingRecord, finding_kinds> records_;
+    std::array<FindingRecord, Kinds> records_;
 };
+
+using Findings = FindingTable<Finding, finding_kinds>;
 
 }  // namespace exp_slipv

@@ -1,8 +1,10 @@
-// The inspector's command line: exp-slipv inspect [OPTION]... FILE.srf.
+// The inspector's command line: exp-slipv inspect [OPTION]... FILE, an
+// SRF or a CMTSOLUTION list.
 #pragma once
 
 #include <string>
 
+#include "cmtsolution/moment_tensor.hpp"
 #include "command_line/option_parsing.hpp"
 
 namespace exp_slipv {
@@ -13,7 +15,9 @@ struct InspectOptions {
     std::string output_dir;                    // empty: the current directory
     bool report = false;
     int threads = 1;
-    std::string srf_path;
+    // How a CMTSOLUTION list's six tensor lines were written.
+    TensorConvention convention = TensorConvention::harvard;
+    std::string srf_path;  // the file inspected: an SRF or a CMTSOLUTION list
 };
 
 using InspectCommandLine = ModeCommandLine<InspectOptions>;

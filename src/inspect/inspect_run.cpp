@@ -6,6 +6,8 @@
 #include "run/file_mode_parts.hpp"
 #include "inspect/inspect_command_line.hpp"
 #include "inspect/inspect_report.hpp"
+#include "inspect/cmt/cmt_inspect_run.hpp"
+#include "inspect/cmt/cmt_list.hpp"
 #include "inspect/inspection.hpp"
 #include "inspect/points_file.hpp"
 #include "inspect/srf_file.hpp"
@@ -29,6 +31,8 @@ constexpr int moment_rate_unit = 41;
 constexpr int moment_spectrum_unit = 42;
 constexpr int points_unit = 43;
 constexpr int status_unreadable_srf = 65;
+// Enough of a file's start to tell a CMTSOLUTION list from an SRF.
+constexpr std::size_t head_bytes = 4096;
 // Names of the inspector's own, so that inspecting a rupture's SRF in its
 // folder keeps the rupture's moment-rate files and report.
 constexpr const char* inspect_rate_file_name = "Exp_Inspect_MomentRate.csv";
@@ -103,8 +107,12 @@ void run_inspection(const InspectOptions& o) {
     // wait on a pipe that never ends, and the run must not wait for it.
     try {
         SrfFile file(o.srf_path);
+        ReadBytes read = file.reader();
+        // What the file is, told by its first lines.
+        std::string head = peek_head(read, head_bytes, tells_cmt_list);
+        if (looks_like_cmt_list(head)) return inspect_cmt_list(o, replaying(std::move(head), std::move(read)));
         ReadingProgress progress(file.size());
-        TextChunks chunks(file.reader(), o.threads);
+        TextChunks chunks(replaying(std::move(head), std::move(read)), o.threads);
         ShowingInspection showing(inspection, progress);
         try {
             read_srf(chunks, showing);

@@ -13,15 +13,6 @@ std::vector<const SolverReader*>& registry() {
 
 }  // namespace
 
-std::string_view verdict_words(Verdict::Kind kind) {
-    switch (kind) {
-        case Verdict::Kind::as_written: return "reads it as written";
-        case Verdict::Kind::reads_but: return "reads it, but";
-        case Verdict::Kind::cannot: return "cannot read it";
-    }
-    return "";
-}
-
 bool register_solver_reader(const SolverReader& reader) {
     registry().push_back(&reader);
     return true;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 #include "model/model_error.hpp"
@@ -77,6 +78,32 @@ std::string SrfFile::head() const {
     constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
     const std::lock_guard<std::mutex> lock(head_mutex_);
     return head_.starts_with(byte_order_mark) ? head_.substr(byte_order_mark.size()) : head_;
+}
+
+std::string peek_head(const ReadBytes& read, std::size_t bytes, const std::function<bool(std::string_view)>& enough) {
+    std::string head;
+    while (head.size() < bytes && !enough(head)) {
+        const std::size_t had = head.size();
+        head.resize(bytes);
+        const std::size_t got = read(head.data() + had, bytes - had);
+        head.resize(had + got);
+        if (got == 0) break;
+    }
+    return head;
+}
+
+ReadBytes replaying(std::string head, ReadBytes rest) {
+    auto given = std::make_shared<std::size_t>(0);
+    auto kept = std::make_shared<std::string>(std::move(head));
+    return [given, kept, rest = std::move(rest)](char* into, std::size_t capacity) -> std::size_t {
+        if (*given < kept->size()) {
+            const std::size_t count = std::min(capacity, kept->size() - *given);
+            std::memcpy(into, kept->data() + *given, count);
+            *given += count;
+            return count;
+        }
+        return rest(into, capacity);
+    };
 }
 
 }  // namespace exp_slipv

@@ -4,7 +4,9 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "srf/reading/text_chunks.hpp"
 
@@ -36,5 +38,12 @@ private:
     int fd_ = -1;
     std::uint64_t size_ = 0;
 };
+
+// The file's first bytes, read from `read` until `enough` says they tell
+// what the file is, they are `bytes` long, or the file ends: no more than
+// that, so as not to wait on a pipe for more.
+std::string peek_head(const ReadBytes& read, std::size_t bytes, const std::function<bool(std::string_view)>& enough);
+// A reader that gives `head` first, then what `rest` gives.
+ReadBytes replaying(std::string head, ReadBytes rest);
 
 }  // namespace exp_slipv

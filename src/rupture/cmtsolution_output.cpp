@@ -157,9 +157,10 @@ void write_list(int unit, const std::string& path, const CmtPlan& plan, const Ru
                 CmtBlock b;
                 b.number = k + 1;
                 // With function files the solver takes each onset from its
-                // file, or for reuse from the time shift after source 1.
-                b.time_shift_s = functions ? functions->timings[k].onset_s - functions->timings[0].onset_s
-                                           : plan.gaussians[order[k]].time_shift_s;
+                // file, or for reuse from the time shift: the onset on the
+                // files' grid, whose zero is the earliest onset (source 1's
+                // where functions are reused).
+                b.time_shift_s = functions ? functions->timings[k].onset_s : plan.gaussians[order[k]].time_shift_s;
                 b.half_duration_s = plan.gaussians[order[k]].half_duration_s;
                 b.lat_deg = sub.lat_deg, b.lon_deg = sub.lon_deg, b.depth_km = sub.depth_km;
                 b.tensor = double_couple(sub.strike_deg, sub.dip_deg, s.rake_deg, s.moment_nm * dyne_cm_per_nm);
