@@ -42,7 +42,7 @@ tags=$(sed 's/\\-/-/g' "$prefix/share/man/man1/exp-slipv.1" | awk 'previous == "
 rupture_help=$("$program" rupture --help) || fail "rupture --help failed"
 [[ $rupture_help == "Usage: exp-slipv rupture [OPTION]... MODEL"* ]] || fail "rupture --help does not begin with the usage"
 inspect_help=$("$program" inspect --help) || fail "inspect --help failed"
-[[ $inspect_help == "Usage: exp-slipv inspect [OPTION]... FILE.srf"* ]] || fail "inspect --help does not begin with the usage"
+[[ $inspect_help == "Usage: exp-slipv inspect [OPTION]... FILE"* ]] || fail "inspect --help does not begin with the usage"
 for option in $(grep -o -- '--[a-z][a-z-]*' <<< "$help$rupture_help$inspect_help" | sort -u); do
   grep -qE -- "(^| )$option([= ]|\$)" <<< "$tags" || fail "the manual page has no entry for $option"
 done

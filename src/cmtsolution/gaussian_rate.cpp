@@ -47,7 +47,13 @@ std::vector<double> gaussian_rate(const std::vector<GaussianSource>& gaussians, 
             const double reach = reach_in_deviations * g.deviation_s;
             if (g.time_shift_s + reach < first || g.time_shift_s - reach > last) continue;
             const double amplitude = g.moment_nm * norm / g.deviation_s;
-            for (std::size_t k = r.begin; k < r.end; ++k) {
+            // The samples within its reach, found by index and widened by
+            // one each side; the test on z below decides, as for every sample.
+            const double low = std::floor((g.time_shift_s - reach) / grid.dt) - static_cast<double>(grid.first_index) - 1.0;
+            const double high = std::ceil((g.time_shift_s + reach) / grid.dt) - static_cast<double>(grid.first_index) + 1.0;
+            const std::size_t begin = low <= static_cast<double>(r.begin) ? r.begin : static_cast<std::size_t>(low);
+            const std::size_t end = high >= static_cast<double>(r.end) ? r.end : static_cast<std::size_t>(std::max(high, 0.0));
+            for (std::size_t k = begin; k < end; ++k) {
                 const double z = (moment_sample_time(grid, k) - g.time_shift_s) / g.deviation_s;
                 if (std::fabs(z) <= reach_in_deviations) rate[k] += amplitude * std::exp(-0.5 * z * z);
             }

@@ -90,9 +90,15 @@ HarvardTensor tensor_in_harvard(const HarvardTensor& w, TensorConvention convent
 }
 
 double scalar_moment(const HarvardTensor& m) {
-    const double diagonal = m.mrr * m.mrr + m.mtt * m.mtt + m.mpp * m.mpp;
-    const double off = m.mrt * m.mrt + m.mrp * m.mrp + m.mtp * m.mtp;
-    return std::sqrt(0.5 * diagonal + off);
+    // In units of the largest component, so that no square under- or
+    // overflows at any moment a double holds.
+    const double largest = std::max({std::fabs(m.mrr), std::fabs(m.mtt), std::fabs(m.mpp), std::fabs(m.mrt), std::fabs(m.mrp),
+                                     std::fabs(m.mtp)});
+    if (!(largest > 0.0) || !std::isfinite(largest)) return largest;
+    const auto sq = [largest](double x) { return (x / largest) * (x / largest); };
+    const double diagonal = sq(m.mrr) + sq(m.mtt) + sq(m.mpp);
+    const double off = sq(m.mrt) + sq(m.mrp) + sq(m.mtp);
+    return largest * std::sqrt(0.5 * diagonal + off);
 }
 
 TensorAxes tensor_axes(const HarvardTensor& m) {
