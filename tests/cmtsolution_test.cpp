@@ -378,6 +378,25 @@ TEST(CmtSolution, ReuseWritesOneFileAndSaysTheLargestRounding) {
         << result.out;
 }
 
+// A --steps under what the functions need is said: the files hold every
+// value, and a run of that many steps ends before the sources are over.
+TEST(CmtSolution, StepsUnderWhatTheFunctionsNeedAreSaid) {
+    TempDir dir;
+    write_file(dir.file("m.csv"),
+               "lon_deg,lat_deg,depth_km,strike_deg,dip_deg,rake_deg,area_m2,slip_m,onset_s\n20.1,40.2,5,30,40,50,1e6,1,0.5\n");
+    // A boxcar of 1 s on a grid of 0.1 s that starts at its onset: 1 at
+    // value 10.
+    const Outcome result =
+        rupture(dir.path(), {"--export=cmtsolution-stf", "--shape=boxcar", "--duration=1", "--dt=0.1", "--steps=8", "m.csv"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find(" --steps=8 is under the 11 values the functions need to reach 1: the files hold them all, and a "
+                              "run of 8 steps ends before every source has released its moment\n"),
+              std::string::npos)
+        << result.out;
+    const std::string text = read_file(dir.file("Exp_Rupture_STF/stf_000001"));
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 11);
+}
+
 // The solver's Gaussians beside the model: a single Brune pulse, whose
 // Gaussian has sigma = sqrt(2) tau at 2 tau, against its closed forms.
 TEST(CmtSolution, TheGaussiansMomentRateAndTheBandWhereTheirSpectrumKeeps) {

@@ -29,6 +29,7 @@ struct CmtFigures {
     double largest_rounding_s = 0.0;  // of a reused source's onset
     std::int64_t values = 0;          // in every file
     std::int64_t values_needed = 0;   // to reach 1 in every file
+    std::int64_t steps = 0;           // --steps, the solver's NSTEP; 0 where not given
     bool first_moved = false;         // the earliest source put first, for reuse
 };
 

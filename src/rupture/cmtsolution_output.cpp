@@ -139,6 +139,7 @@ FunctionPlan plan_functions(const CmtPlan& plan, const std::vector<std::size_t>&
     f.function_path = choices.function_path;
     f.values = fp.values;
     f.values_needed = needed;
+    f.steps = choices.steps;
     f.first_moved = !order.empty() && order[0] != 0;
     return fp;
 }
@@ -310,6 +311,10 @@ std::vector<std::string> cmtsolution_console_lines(const CmtFigures& f) {
                         " values each, named " + f.function_path + "/" + function_file_prefix + "NNNNNN in the blocks");
         if (f.values > f.values_needed)
             lines.push_back(" The functions reach 1 within " + std::to_string(f.values_needed) + " values; --steps pads them");
+        if (f.steps > 0 && f.steps < f.values_needed)
+            lines.push_back(" --steps=" + std::to_string(f.steps) + " is under the " + std::to_string(f.values_needed) +
+                            " values the functions need to reach 1: the files hold them all, and a run of " +
+                            std::to_string(f.steps) + " steps ends before every source has released its moment");
         if (f.reused > 0)
             lines.push_back(" Sources that reuse source 1's function = " + std::to_string(f.reused) +
                             ", their onsets rounded to a whole step by at most " + short_number(f.largest_rounding_s) + " s" +
