@@ -216,6 +216,22 @@ TEST(CmtInspection, AListWrittenByTheRulesIsReadAsWrittenWithItsMomentAndPlanes)
     EXPECT_NE(outcome.out.find(" CMTSOLUTION list CMTSOLUTION\n"), std::string::npos) << outcome.out;
 }
 
+// A subfault written as a source per slip direction: the two tensors at
+// one place sum to the double couple of the slip vector, 3 and 4 making 5.
+TEST(CmtInspection, SourcesAtOnePlaceSumToTheMomentOfTheirSlipVector) {
+    TempDir dir;
+    std::vector<Block> blocks(3);
+    blocks[0].rake = 30, blocks[0].m0_dyne_cm = 3e25;
+    blocks[1].rake = 120, blocks[1].m0_dyne_cm = 4e25, blocks[1].time_shift = 2.5;
+    blocks[2].lat = -31.3, blocks[2].m0_dyne_cm = 1e25;  // a place of its own
+    Outcome outcome;
+    const nlohmann::json r = inspect_report(dir, text_of(list_lines(blocks)), {}, &outcome);
+    EXPECT_NEAR(double(r["moment_Nm"]), 8e18, 1e-9 * 8e18);
+    EXPECT_NEAR(double(r["moment_of_tensors_summed_by_place_Nm"]), 6e18, 1e-9 * 6e18);
+    EXPECT_EQ(r["places_with_several_sources"], 1);
+    EXPECT_NE(outcome.out.find(" Places holding more than one source = 1 "), std::string::npos) << outcome.out;
+}
+
 // The Gaussians the solver forms: each source's moment as a Gaussian at its
 // time shift less the earliest, deviation half duration / 2.3023, a half
 // duration under 5 DT raised to 5 DT.

@@ -1,6 +1,9 @@
 #include "inspect/cmt/cmt_inspect_run.hpp"
 
 #include <algorithm>
+#include <array>
+#include <map>
+#include <utility>
 
 #include "inspect/cmt/cmt_report.hpp"
 #include "inspect/cmt/list_moment_rate.hpp"
@@ -50,6 +53,23 @@ void describe_sources(const CmtList& list, CmtInspectFigures& f) {
     }
 }
 
+// Each place's tensors summed: a subfault split into a source per slip
+// direction has the moment of its slip vector, not the sum of its parts'.
+void sum_by_place(const CmtList& list, CmtInspectFigures& f) {
+    std::map<std::array<double, 3>, std::pair<HarvardTensor, std::size_t>> places;
+    for (const CmtSource& s : list.sources) {
+        if (!s.usable) continue;
+        auto& [sum, count] = places[{s.lat_deg, s.lon_deg, s.depth_km}];
+        sum = {sum.mrr + s.tensor.mrr, sum.mtt + s.tensor.mtt, sum.mpp + s.tensor.mpp,
+               sum.mrt + s.tensor.mrt, sum.mrp + s.tensor.mrp, sum.mtp + s.tensor.mtp};
+        ++count;
+    }
+    for (const auto& [place, summed] : places) {
+        f.summed_by_place_nm += scalar_moment(summed.first) / dyne_cm_per_newton_metre;
+        if (summed.second > 1) ++f.shared_places;
+    }
+}
+
 }  // namespace
 
 void inspect_cmt_list(const InspectOptions& o, const ReadBytes& read) {
@@ -67,6 +87,7 @@ void inspect_cmt_list(const InspectOptions& o, const ReadBytes& read) {
         fail_reading(failure);
     }
     describe_sources(list, figures);
+    sum_by_place(list, figures);
 
     // The moment rate the solver forms: from the function files where the
     // blocks name them and its step is known, else the Gaussians.

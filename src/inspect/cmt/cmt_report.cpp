@@ -73,6 +73,10 @@ std::vector<std::string> cmt_inspect_console_lines(const CmtInspectFigures& f, c
     lines.push_back(" Tensors read in " + convention_text(f.convention) + ", dyne cm");
     lines.push_back(" M0 (N m) = " + figure_text(f.moment_nm) + ", the sum of each tensor's sqrt(sum Mij^2 / 2)");
     lines.push_back(" Mw = " + (f.moment_nm > 0.0 ? figure_text(moment_magnitude(f.moment_nm)) : std::string("none (no moment)")));
+    if (f.shared_places > 0)
+        lines.push_back(" Places holding more than one source = " + std::to_string(f.shared_places) +
+                        " (a subfault written as a source per slip direction or window): their tensors summed, M0 (N m) = " +
+                        figure_text(f.summed_by_place_nm) + ", the moment of each subfault's slip vector");
     if (f.extent.any) lines.push_back(extent_line(f.extent, "sources"));
     if (f.usable > 0) {
         lines.push_back(" Time shifts (s) from " + figure_text(f.earliest_shift_s) + " to " + figure_text(f.latest_shift_s) +
@@ -139,6 +143,8 @@ std::string cmt_inspect_json(const CmtInspectFigures& f, const CmtList& list, co
     }
     r["moment_Nm"] = f.moment_nm;
     r["mw"] = f.moment_nm > 0.0 ? ordered_json(moment_magnitude(f.moment_nm)) : ordered_json(nullptr);
+    r["places_with_several_sources"] = f.shared_places;
+    r["moment_of_tensors_summed_by_place_Nm"] = f.summed_by_place_nm;
     r["extent"] = f.extent.any ? ordered_json{{"lon_deg", {f.extent.low.lon_deg, f.extent.high.lon_deg}},
                                               {"lat_deg", {f.extent.low.lat_deg, f.extent.high.lat_deg}},
                                               {"depth_km", {f.extent.low.depth_km, f.extent.high.depth_km}}}

@@ -20,6 +20,12 @@ struct CmtInspectFigures {
     double solver_dt = 0.0;  // --dt, 0 where not given
     std::uint64_t sources = 0, usable = 0;
     double moment_nm = 0.0;
+    // Sources that share a place (a subfault written as one source per
+    // slip direction or window): how many places hold more than one, and
+    // the moment of each place's tensors summed, which is mu A |slip| of
+    // the subfault where the list stands for a model.
+    std::uint64_t shared_places = 0;
+    double summed_by_place_nm = 0.0;
     PointsExtent extent;
     double earliest_shift_s = 0.0, latest_shift_s = 0.0;
     double least_half_s = 0.0, most_half_s = 0.0;
