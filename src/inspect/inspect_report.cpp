@@ -3,6 +3,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "inspect/finding_text_lines.hpp"
 #include "wording/figure_text.hpp"
 #include "wording/corner_text.hpp"
 #include "wording/release_text.hpp"
@@ -26,21 +27,6 @@ std::string layout_line(const SrfFacts& f) {
 // writers give a segment each.
 std::uint64_t segments(const SrfFacts& f) {
     return f.plane ? static_cast<std::uint64_t>(f.plane_segments) : f.blocks;
-}
-
-std::string finding_line(const std::string& file, Finding finding, const FindingRecord& r) {
-    const FindingText& t = finding_text(finding);
-    std::string text = "  " + file + ":" + std::to_string(r.lines.empty() ? 0 : r.lines.front()) + ": " + t.what;
-    if (!r.detail.empty()) text += " (" + r.detail + ")";
-    if (*t.unit != '\0') {
-        text += "; " + count_of(r.count, t.unit);
-        if (r.lines.size() > 1) {
-            text += ", at lines";
-            for (std::size_t i = 0; i < r.lines.size(); ++i) text += (i ? ", " : " ") + std::to_string(r.lines[i]);
-            if (r.count > r.lines.size()) text += ", ...";
-        }
-    }
-    return text;
 }
 
 // Why the moment column ends away from M0, from what the file shows.
@@ -119,19 +105,13 @@ std::vector<std::string> inspect_console_lines(const InspectFigures& f) {
         lines.push_back(" Findings:");
         for (std::size_t i = 0; i < finding_kinds; ++i) {
             const auto finding = static_cast<Finding>(i);
-            if (s.findings.has(finding)) lines.push_back(finding_line(f.file, finding, s.findings.at(finding)));
+            if (s.findings.has(finding)) lines.push_back(finding_line(f.file, finding_text(finding), s.findings.at(finding)));
         }
     }
     lines.push_back("");
     lines.push_back(" Readers:");
     for (const auto& [reader, verdict] : f.verdicts) {
-        std::string text = "  " + std::string(reader->name) + " (" + std::string(reader->input) + "): " +
-                           std::string(verdict_words(verdict.kind));
-        if (verdict.reasons.size() == 1)
-            text += (verdict.kind == Verdict::Kind::reads_but ? " " : ": ") + verdict.reasons.front();
-        lines.push_back(text);
-        if (verdict.reasons.size() > 1)
-            for (const std::string& reason : verdict.reasons) lines.push_back("   - " + reason);
+        append_verdict_lines(lines, reader->name, reader->input, verdict);
         if (verdict.moment && verdict.kind != Verdict::Kind::cannot)
             // Against a headline that rests on --rigidity, a ratio says nothing.
             lines.push_back(reader_moment_line(*verdict.moment, s.points_at_option_rigidity == 0 ? f.moment.total_nm : 0.0));
@@ -182,27 +162,12 @@ std::string inspect_json(const InspectFigures& f) {
     for (std::size_t i = 0; i < finding_kinds; ++i) {
         const auto finding = static_cast<Finding>(i);
         if (!s.findings.has(finding)) continue;
-        const FindingRecord& record = s.findings.at(finding);
-        const FindingText& t = finding_text(finding);
-        ordered_json item;
-        item["finding"] = t.key;
-        item["what"] = t.what;
-        item["count"] = record.count;
-        item["counts"] = *t.unit ? t.unit : "file";
-        item["lines"] = record.lines;
-        if (!record.detail.empty()) item["detail"] = record.detail;
-        findings.push_back(item);
+        findings.push_back(finding_item(finding_text(finding), s.findings.at(finding)));
     }
     r["findings"] = findings;
     ordered_json readers = ordered_json::array();
     for (const auto& [reader, verdict] : f.verdicts) {
-        ordered_json item = {{"reader", reader->name},
-                             {"input", reader->input},
-                             {"verdict", verdict_words(verdict.kind)},
-                             {"reasons", verdict.reasons}};
-        const bool stated = verdict.moment && verdict.kind != Verdict::Kind::cannot && !std::isnan(verdict.moment->nm);
-        item["moment_Nm"] = stated ? ordered_json(verdict.moment->nm) : ordered_json(nullptr);
-        item["mw"] = stated && verdict.moment->nm > 0.0 ? ordered_json(moment_magnitude(verdict.moment->nm)) : ordered_json(nullptr);
+        ordered_json item = verdict_item(reader->name, reader->input, verdict);
         item["moment_rests_on"] = verdict.moment ? ordered_json(verdict.moment->basis) : ordered_json(nullptr);
         readers.push_back(item);
     }

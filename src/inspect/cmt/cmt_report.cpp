@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "inspect/finding_text_lines.hpp"
 #include "inspect/solver_reader.hpp"
 #include "wording/corner_text.hpp"
 #include "wording/count_text.hpp"
@@ -26,21 +27,6 @@ std::string date_text(const DateTime& d) {
 std::string convention_text(TensorConvention c) {
     return c == TensorConvention::ned ? "north, east, down (--convention=ned), taken to Harvard's r, t, p"
                                       : "Harvard's r up, t south, p east";
-}
-
-std::string finding_line(const std::string& file, CmtFinding finding, const FindingRecord& r) {
-    const FindingText& t = cmt_finding_text(finding);
-    std::string text = "  " + file + ":" + std::to_string(r.lines.empty() ? 0 : r.lines.front()) + ": " + t.what;
-    if (!r.detail.empty()) text += " (" + r.detail + ")";
-    if (*t.unit != '\0') {
-        text += "; " + count_of(r.count, t.unit);
-        if (r.lines.size() > 1) {
-            text += ", at lines";
-            for (std::size_t i = 0; i < r.lines.size(); ++i) text += (i ? ", " : " ") + std::to_string(r.lines[i]);
-            if (r.count > r.lines.size()) text += ", ...";
-        }
-    }
-    return text;
 }
 
 std::string rate_line(const CmtInspectFigures& f, const CmtList& list) {
@@ -100,19 +86,13 @@ std::vector<std::string> cmt_inspect_console_lines(const CmtInspectFigures& f, c
         lines.push_back(" Findings:");
         for (std::size_t i = 0; i < cmt_finding_kinds; ++i) {
             const auto finding = static_cast<CmtFinding>(i);
-            if (list.findings.has(finding)) lines.push_back(finding_line(f.file, finding, list.findings.at(finding)));
+            if (list.findings.has(finding)) lines.push_back(finding_line(f.file, cmt_finding_text(finding), list.findings.at(finding)));
         }
     }
     lines.push_back("");
     lines.push_back(" Readers:");
     for (const auto& [reader, verdict] : f.verdicts) {
-        std::string text = "  " + std::string(reader->name) + " (" + std::string(reader->input) + "): " +
-                           std::string(verdict_words(verdict.kind));
-        if (verdict.reasons.size() == 1)
-            text += (verdict.kind == Verdict::Kind::reads_but ? " " : ": ") + verdict.reasons.front();
-        lines.push_back(text);
-        if (verdict.reasons.size() > 1)
-            for (const std::string& reason : verdict.reasons) lines.push_back("   - " + reason);
+        append_verdict_lines(lines, reader->name, reader->input, verdict);
         if (verdict.moment && verdict.kind != Verdict::Kind::cannot) {
             const ReaderMoment& m = *verdict.moment;
             std::string line = "   M0 (N m) = " + figure_text(m.nm) +
@@ -167,27 +147,12 @@ std::string cmt_inspect_json(const CmtInspectFigures& f, const CmtList& list, co
     for (std::size_t i = 0; i < cmt_finding_kinds; ++i) {
         const auto finding = static_cast<CmtFinding>(i);
         if (!list.findings.has(finding)) continue;
-        const FindingRecord& record = list.findings.at(finding);
-        const FindingText& t = cmt_finding_text(finding);
-        ordered_json item;
-        item["finding"] = t.key;
-        item["what"] = t.what;
-        item["count"] = record.count;
-        item["counts"] = *t.unit ? t.unit : "file";
-        item["lines"] = record.lines;
-        if (!record.detail.empty()) item["detail"] = record.detail;
-        findings.push_back(item);
+        findings.push_back(finding_item(cmt_finding_text(finding), list.findings.at(finding)));
     }
     r["findings"] = findings;
     ordered_json readers = ordered_json::array();
     for (const auto& [reader, verdict] : f.verdicts) {
-        ordered_json item = {{"reader", reader->name},
-                             {"input", reader->input},
-                             {"verdict", verdict_words(verdict.kind)},
-                             {"reasons", verdict.reasons}};
-        const bool stated = verdict.moment && verdict.kind != Verdict::Kind::cannot;
-        item["moment_Nm"] = stated ? ordered_json(verdict.moment->nm) : ordered_json(nullptr);
-        item["mw"] = stated && verdict.moment->nm > 0.0 ? ordered_json(moment_magnitude(verdict.moment->nm)) : ordered_json(nullptr);
+        const ordered_json item = verdict_item(reader->name, reader->input, verdict);
         readers.push_back(item);
     }
     r["readers"] = readers;
