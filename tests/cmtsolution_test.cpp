@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cmtsolution/double_couple.hpp"
+#include "cmtsolution/gaussian_rate.hpp"
 #include "source/recorded_pulse.hpp"
 #include "source/shape.hpp"
 #include "support/child.hpp"
@@ -781,3 +782,64 @@ TEST(CmtSolution, EveryConvertingCorpusModelIsAListTheSolverReads) {
 }
 
 }  // namespace
+
+// The Gaussians' spectrum stepped from bin to bin against the sum of the
+// terms worked out at each bin afresh, with sources whose phases interfere,
+// one that falls below every double within the bins and one whose terms
+// vanish from the first.
+TEST(CmtSolution, TheGaussiansSpectrumAtTheBinsIsTheirSumAtEachFrequency) {
+    const std::vector<exp_slipv::GaussianSource> gaussians = {
+        {2.0e18, 3.25, 0.0, 0.4}, {1.5e18, 7.9, 0.0, 1.1}, {0.7e18, 0.013, 0.0, 0.05}, {3.0e18, 12.5, 0.0, 40.0}, {1e18, 5.7, 0.0, 1e-4}};
+    const double df = 0.0123;
+    const auto expect_sums = [&](const std::vector<std::size_t>& bins, const std::vector<double>& got, Wide tolerance) {
+        ASSERT_EQ(got.size(), bins.size());
+        for (std::size_t j = 0; j < bins.size(); ++j) {
+            const Wide w = 2 * pi * df * static_cast<Wide>(bins[j]);
+            Wide re = 0, im = 0, scale = 0;
+            for (const auto& g : gaussians) {
+                const Wide a = g.moment_nm * std::exp(-w * w * Wide(g.deviation_s) * g.deviation_s / 2);
+                re += a * std::cos(w * g.time_shift_s);
+                im -= a * std::sin(w * g.time_shift_s);
+                scale += a;
+            }
+            EXPECT_NEAR(got[j], double(std::hypot(re, im)), double(tolerance * scale) + 1e-300) << bins[j];
+        }
+    };
+    for (const int threads : {1, 2}) {
+        for (const std::size_t first : {std::size_t{0}, std::size_t{57}, std::size_t{400}}) {
+            std::vector<std::size_t> bins;
+            for (std::size_t k = first; k < first + 64; ++k) bins.push_back(k);
+            expect_sums(bins, exp_slipv::gaussian_bin_amplitudes(gaussians, first, bins.size(), df, threads), 1e-12L);
+        }
+        // Gaps of every width up to 2^16 bins, each spanned by a power.
+        std::vector<std::size_t> bins = {3};
+        for (std::size_t gap = 1; gap <= 65536; gap = gap * 3 / 2 + 1) bins.push_back(bins.back() + gap);
+        expect_sums(bins, exp_slipv::gaussian_amplitudes_at_bins(gaussians, bins, df, threads), 1e-11L);
+    }
+}
+
+// Thousands of sources, in more chunks than one and with Gaussians that
+// straddle the share of each thread: every file the same to the byte for
+// any thread count.
+TEST(CmtSolution, EveryThreadCountWritesTheSameBytes) {
+    std::ostringstream model;
+    model << "lon_deg,lat_deg,depth_km,strike_deg,dip_deg,rake_deg,area_m2,slip_m,onset_s\n";
+    for (int j = 0; j < 30; ++j)
+        for (int i = 0; i < 80; ++i)
+            model << 20 + i * 0.01 << ',' << 40 + j * 0.01 << ',' << 2 + j * 0.5 << ",30,60," << 80 + (i + j) % 20 << ",1e6,"
+                  << 0.5 + 0.01 * ((i * 7 + j * 3) % 50) << ',' << std::hypot(i - 40, j - 15) * 0.11 << '\n';
+    std::map<std::string, std::string> first;
+    for (const char* threads : {"--threads=1", "--threads=2", "--threads=3"}) {
+        TempDir dir;
+        write_file(dir.file("m.csv"), model.str());
+        const Outcome result = rupture(dir.path(), {threads, "--export=cmtsolution", "--tau=0.4", "--dt=0.02", "--report", "m.csv"});
+        ASSERT_EQ(result.status, 0) << result.err;
+        for (const char* name : {"Exp_Rupture_CMTSOLUTION", "Exp_Rupture_CMTSOLUTION_MomentRate.csv",
+                                 "Exp_Rupture_CMTSOLUTION_MomentRate_Amp.csv", "Exp_Rupture_Report.json"}) {
+            const std::string bytes = read_file(dir.file(name));
+            ASSERT_FALSE(bytes.empty()) << name;
+            if (first.count(name) == 0) first[name] = bytes;
+            EXPECT_TRUE(bytes == first[name]) << name << " differs with " << threads;
+        }
+    }
+}

@@ -33,9 +33,16 @@ std::vector<GaussianSource> gaussian_sources(const RuptureModel& model, const st
 // Their moment rate at the samples of `grid` (its dt and first index), N m/s.
 std::vector<double> gaussian_rate(const std::vector<GaussianSource>& gaussians, const MomentRate& grid, int threads);
 
-// |sum M0 e^(-i omega t_s) e^(-(omega sigma)^2/2)| at each frequency, Hz.
-std::vector<double> gaussian_amplitudes(const std::vector<GaussianSource>& gaussians, const std::vector<double>& frequencies,
-                                        int threads);
+// |sum M0 e^(-i omega t_s) e^(-(omega sigma)^2/2)| at the bins k df,
+// first <= k < first + count, stepped from bin to bin (within 1e-13 of the
+// sum of |terms| at each).
+std::vector<double> gaussian_bin_amplitudes(const std::vector<GaussianSource>& gaussians, std::size_t first, std::size_t count,
+                                            double df, int threads);
+
+// The same at the bins listed, k df for each k (ascending), within 1e-11
+// of the sum of |terms| at each.
+std::vector<double> gaussian_amplitudes_at_bins(const std::vector<GaussianSource>& gaussians, const std::vector<std::size_t>& bins,
+                                                double df, int threads);
 
 // |sum M0 e^(-i omega onset) sum w V(omega)| of the sources' own pulses at
 // each frequency: the model's exact spectrum where no subfault is split,

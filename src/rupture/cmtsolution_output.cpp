@@ -193,12 +193,15 @@ void write_functions(const CmtPlan& plan, const std::vector<std::size_t>& order,
         });
 }
 
-// Frequencies 20 a decade from the first bin to Nyquist.
-std::vector<double> comparison_frequencies(double df, double nyquist) {
-    std::vector<double> list;
-    if (!(df > 0.0) || !(nyquist > df)) return list;
-    const double step = std::pow(10.0, 1.0 / spectrum_points_per_decade);
-    for (double f = df; f <= nyquist; f *= step) list.push_back(f);
+// The bins nearest 20 frequencies a decade, from the first to the last,
+// each once: the model's exact spectrum is known there already.
+std::vector<std::size_t> comparison_bins(std::size_t bins) {
+    std::vector<std::size_t> list;
+    for (double k = 0.0;; k += 1.0) {
+        const auto bin = static_cast<std::size_t>(std::llround(std::pow(10.0, k / spectrum_points_per_decade)));
+        if (bin >= bins) break;
+        if (list.empty() || bin > list.back()) list.push_back(bin);
+    }
     return list;
 }
 
@@ -277,10 +280,14 @@ void compare_gaussians(int rate_unit, const std::string& rate_path, int spectrum
     plan.figures.band_1_percent_hz = bands[0];
     plan.figures.band_10_percent_hz = bands[1];
 
-    const std::vector<double> frequencies = comparison_frequencies(spectrum.df, 0.5 / rate.dt);
-    const std::vector<double> model_amplitudes =
-        split ? sources_amplitudes(model, plan.sources, frequencies, threads) : closed_amplitudes(model, frequencies, threads);
-    const std::vector<double> gaussian_amplitude = gaussian_amplitudes(plan.gaussians, frequencies, threads);
+    const std::vector<std::size_t> bins = comparison_bins(closed.size());
+    std::vector<double> frequencies, model_amplitudes;
+    for (const std::size_t k : bins) {
+        frequencies.push_back(spectrum.df * static_cast<double>(k));
+        if (!split) model_amplitudes.push_back(closed[k]);
+    }
+    if (split) model_amplitudes = sources_amplitudes(model, plan.sources, frequencies, threads);
+    const std::vector<double> gaussian_amplitude = gaussian_amplitudes_at_bins(plan.gaussians, bins, spectrum.df, threads);
     csv_rows::write(spectrum_unit, spectrum_path,
                     split ? "frequency_hz,sources_closed_form_Nm,gaussians_Nm\n" : "frequency_hz,model_closed_form_Nm,gaussians_Nm\n",
                     frequencies.size(),
