@@ -149,6 +149,15 @@ rupture)
   draws "model.csv inspected"
   pictures_ok "model.csv inspected" Exp_Inspect_Map.png Exp_Inspect_MomentRate.png Exp_Inspect_MomentRate_Amp.png
   [[ $out == *"the SRF's 5 points"*"no closed form"* ]] || fail "the inspection's pictures: $out"
+  # Its CMTSOLUTION list: the Gaussians beside the model, with the bands of
+  # the run's report.
+  (cd "$dir" && "$program" rupture --tau=0.1 --report --export=cmtsolution examples/model.csv > /dev/null) ||
+    fail "the CMTSOLUTION export failed"
+  draws "model.csv as a CMTSOLUTION list"
+  pictures_ok "model.csv as a CMTSOLUTION list" Exp_Rupture_CMTSOLUTION_MomentRate.png Exp_Rupture_CMTSOLUTION_MomentRate_Amp.png
+  band=$(awk '/"gaussians_within_1_percent_hz"/ { gsub(/[ ,]/, "", $2); printf "%.4g", $2 }' FS=: "$dir/Exp_Rupture_Report.json")
+  [[ -n $band && $out == *"Exp_Rupture_CMTSOLUTION_MomentRate_Amp.png: their spectrum within 1 % up to $band Hz"* ]] ||
+    fail "model.csv as a CMTSOLUTION list: not the report's band $band: $out"
   # A run of one segment after one of two: the second segment's map goes.
   printf 'lon_deg,lat_deg,depth_km,strike_deg,dip_deg,rake_deg,area_m2,slip_m,onset_s\n0,0,5,0,90,0,1e6,1,0\n' > "$dir/one.csv"
   (cd "$dir" && "$program" rupture --tau=0.1 one.csv > /dev/null) || fail "the one-subfault rupture failed"
@@ -156,6 +165,7 @@ rupture)
   pictures_ok "one subfault" Exp_Rupture_Slip_1.png Exp_MomentRate.png Exp_MomentRate_Amp.png
   [[ ! -e $dir/Exp_Rupture_Slip_2.png ]] || fail "an earlier run's segment map was left"
   [[ $out == *"figures from the samples"* ]] || fail "one subfault: another run's report was used: $out"
+  [[ $out != *CMTSOLUTION* ]] || fail "one subfault: the comparison of an earlier run was drawn: $out"
   [[ $out == *"the star: where the rupture starts (the earliest onset, 0 s; the run's report, --report, places the hypocentre)"* ]] ||
     fail "one subfault: the star without a report of the run: $out"
   # A real model of many segments, where the shared files are.

@@ -14,6 +14,7 @@ cmt_of_run() {  # comparison file, moment-rate file
 draw_cmtsolution() {
   local rate=$dir/Exp_Rupture_CMTSOLUTION_MomentRate.csv spectrum=$dir/Exp_Rupture_CMTSOLUTION_MomentRate_Amp.csv
   local report=$dir/Exp_Rupture_Report.json header reference bands="" m0 marks="" split=""
+  local advice="above the band where they keep to it, give each source its own function: --export=cmtsolution-stf"
   check "$rate" "$cmt_rate_header" 3 0
   header=$(head -n 1 "$spectrum" 2> /dev/null || true)
   case $header in
@@ -38,6 +39,8 @@ draw_cmtsolution() {
       edge=$(report_value "$report" "rupture.cmtsolution.$edge")
       [[ $edge == null ]] || marks+="set arrow from $edge, graph 0 to $edge, graph 1 nohead dashtype 3 linewidth 1.5 linecolor rgb \"#2ca02c\""$'\n'
     done
+    # The edges are drawn only where the run's report gives them.
+    [[ -z $marks ]] || advice="green dots: the 1 % and 10 % band edges; above them give each source its own function: --export=cmtsolution-stf"
   fi
   draw <<GNUPLOT
 set terminal $(terminal 1200 650)
@@ -54,7 +57,7 @@ plot "$rate" skip 1 using 1:2 with lines linewidth 2 linecolor rgb "#1f77b4" tit
      "$rate" skip 1 using 1:3 with lines linewidth 2 dashtype 2 linecolor rgb "#ff7f0e" title "Gaussians"
 
 set output "$work/Exp_Rupture_CMTSOLUTION_MomentRate_Amp.png"
-set title "Their amplitude spectra\n{/*0.85 the Gaussians against ${reference}${bands:+: $bands}}\n{/*0.75 green dots: the 1 % and 10 % band edges; above them give each source its own function: --export=cmtsolution-stf}"
+set title "Their amplitude spectra\n{/*0.85 the Gaussians against ${reference}${bands:+: $bands}}\n{/*0.75 $advice}"
 $marks
 set logscale xy
 set format y "10^{%L}"
