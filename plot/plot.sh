@@ -3,7 +3,8 @@
 #   a single pulse   Exp_Slip.png, Exp_Amp.png
 #   a rupture        Exp_Rupture_Slip_N.png (a slip map of segment N with its
 #                    onsets), Exp_MomentRate.png, Exp_MomentRate_Amp.png
-#   an inspection    Exp_Inspect_Map.png, Exp_Inspect_MomentRate.png,
+#   an inspection    Exp_Inspect_Map.png (an SRF) or Exp_Inspect_Sources.png
+#                    (a CMTSOLUTION list), Exp_Inspect_MomentRate.png,
 #                    Exp_Inspect_MomentRate_Amp.png
 # Usage: plot/plot.sh [DIR]   (default .)
 #        plot/plot.sh --help
@@ -31,8 +32,11 @@ beside them:
     sampled and closed form, the 1 % band edge and the omega^-2 model fitted
     to it, with its corner);
   an inspection (exp-slipv inspect): Exp_Inspect_Map.png (the SRF's points
-    on a map and in a section along strike, coloured by slip),
-    Exp_Inspect_MomentRate.png and Exp_Inspect_MomentRate_Amp.png;
+    on a map and in a section along strike, coloured by slip) or, of a
+    CMTSOLUTION list, Exp_Inspect_Sources.png (its sources on a map,
+    coloured by moment, and their time shifts against their distance from
+    the earliest), Exp_Inspect_MomentRate.png and
+    Exp_Inspect_MomentRate_Amp.png;
   CMTSOLUTION lists (exp-slipv rupture --export=cmtsolution):
     Exp_Rupture_CMTSOLUTION_MomentRate.png and ..._Amp.png, the moment rate
     and spectrum of the solver's Gaussians beside the model's.
@@ -53,7 +57,7 @@ here=.
 [[ ${BASH_SOURCE[0]} == */* ]] && here=${BASH_SOURCE[0]%/*}
 parts=$here/parts
 [[ -f $parts/common.sh ]] || parts=$here/../share/exp-slipv/plot
-for part in common pulse moment_rate rupture cmtsolution inspect; do
+for part in common pulse moment_rate rupture cmtsolution inspect inspect_list; do
   [[ -f $parts/$part.sh ]] || { echo "$name: its part $part.sh is missing (looked in $parts)" >&2; exit 3; }
   # shellcheck source=/dev/null
   source "$parts/$part.sh"
@@ -65,9 +69,16 @@ done
 runs=()
 [[ -e $dir/Exp_Slip.csv ]] && runs+=(pulse)
 [[ -e $dir/Exp_Subfaults.csv ]] && runs+=(rupture)
-[[ -e $dir/Exp_Inspect_Points.csv ]] && runs+=(inspect)
+# An inspection of an SRF and one of a CMTSOLUTION list share their
+# moment-rate files: the later table is the last inspection's.
+points=$dir/Exp_Inspect_Points.csv listed=$dir/Exp_Inspect_Sources.csv
+if [[ -e $points && ! $listed -nt $points ]]; then
+  runs+=(inspect)
+elif [[ -e $listed ]]; then
+  runs+=(inspect_list)
+fi
 (( ${#runs[@]} > 0 )) ||
-  fail "no run's files in $dir: Exp_Slip.csv is missing (exp-slipv writes it), and so are Exp_Subfaults.csv (exp-slipv rupture) and Exp_Inspect_Points.csv (exp-slipv inspect); run one of them in $dir first"
+  fail "no run's files in $dir: Exp_Slip.csv is missing (exp-slipv writes it), and so are Exp_Subfaults.csv (exp-slipv rupture) and Exp_Inspect_Points.csv or Exp_Inspect_Sources.csv (exp-slipv inspect); run one of them in $dir first"
 
 if ! command -v gnuplot > /dev/null 2>&1; then
   echo "$name: gnuplot is not installed; install it with: sudo apt-get install gnuplot-nox" >&2

@@ -158,6 +158,18 @@ rupture)
   band=$(awk '/"gaussians_within_1_percent_hz"/ { gsub(/[ ,]/, "", $2); printf "%.4g", $2 }' FS=: "$dir/Exp_Rupture_Report.json")
   [[ -n $band && $out == *"Exp_Rupture_CMTSOLUTION_MomentRate_Amp.png: their spectrum within 1 % up to $band Hz"* ]] ||
     fail "model.csv as a CMTSOLUTION list: not the report's band $band: $out"
+  # The list inspected after the SRF: its sources are drawn, not the SRF's
+  # points, with the report's figures of the moment rate.
+  (cd "$dir" && "$program" inspect --report Exp_Rupture_CMTSOLUTION > /dev/null) || fail "the list's inspection failed"
+  draws "model.csv's list inspected"
+  pictures_ok "model.csv's list inspected" Exp_Inspect_Sources.png Exp_Inspect_MomentRate.png Exp_Inspect_MomentRate_Amp.png
+  listed=$(grep -c '^event name:' "$dir/Exp_Rupture_CMTSOLUTION")
+  [[ $out == *"the list's $listed sources, moment up to"*"the inspected CMTSOLUTION list's moment rate"*"figures from the run's report"* &&
+     $out != *"the SRF's"* && $out != *"CMTSOLUTION list's moment rate"*duration* ]] || fail "model.csv's list inspected: $out"
+  # The SRF inspected again: its points, not the list's sources.
+  (cd "$dir" && "$program" inspect Exp_Rupture.srf > /dev/null) || fail "the second inspection failed"
+  draws "model.csv inspected again"
+  [[ $out == *"the SRF's 5 points"* && $out != *"the list's"* ]] || fail "model.csv inspected again: $out"
   # A run of one segment after one of two: the second segment's map goes.
   printf 'lon_deg,lat_deg,depth_km,strike_deg,dip_deg,rake_deg,area_m2,slip_m,onset_s\n0,0,5,0,90,0,1e6,1,0\n' > "$dir/one.csv"
   (cd "$dir" && "$program" rupture --tau=0.1 one.csv > /dev/null) || fail "the one-subfault rupture failed"

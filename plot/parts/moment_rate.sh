@@ -27,7 +27,10 @@ moment_rate_figures() {  # rate file, report, report section
     rate_figures=$(awk -v m0="$(report_value "$report" "$section.moment_Nm")" -v mw="$(report_value "$report" "$section.mw")" \
       -v d="$(report_value "$report" "$section.duration_s")" -v t0="$(report_value "$report" "$section.first_onset_s")" \
       -v t1="$(report_value "$report" "$section.end_s")" -v c="$(report_value "$report" "$section.centroid_time_s")" '
-      BEGIN { printf "M0 = %.4g N m, Mw = %.2f, duration %.4g s (%.4g to %.4g s), centroid time %.4g s", m0, mw, d, t0, t1, c }')
+      BEGIN { printf "M0 = %.4g N m, Mw = %.2f, ", m0, mw
+              # A list of point sources states no duration of its own.
+              if (d != "" && d != "null") printf "duration %.4g s (%.4g to %.4g s), ", d, t0, t1
+              printf "centroid time %.4g s", c }')
     local start end
     start=$(report_value "$report" "$section.release_5_percent_s")
     end=$(report_value "$report" "$section.release_95_percent_s")
@@ -137,7 +140,10 @@ set arrow from $release_end, graph 0 to $release_end, graph 1 nohead dashtype 3 
   fi
   band_text="sampled within 1 % of the closed form up to $band Hz"
   [[ $band == none ]] && band_text="no 1 % band: the sampled spectrum departs from the first bin"
-  [[ $closed == no ]] && band_text="no closed form: an SRF holds samples only"
+  if [[ $closed == no ]]; then
+    band_text="no closed form: an SRF holds samples only"
+    [[ $section == cmtsolution ]] && band_text="no closed form: the moment rate as the solver samples it"
+  fi
 
   local band_plot=""
   if [[ $band != none ]] && awk -v b="$band" -v l="$lowest" 'BEGIN { exit !(b >= l) }'; then
