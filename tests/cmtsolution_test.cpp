@@ -677,11 +677,20 @@ TEST(CmtSolution, SlipInTwoDirectionsIsTwoSources) {
     write_file(dir.file("m.srf"),
                "2.0\nPOINTS 1\n-117.5 34.2 8.0 30 60 1.0e10 0.5 0.1 3.3e5 2.7\n"
                "45 100 5 50 5 0 0\n0 250 500 250 0\n0 125 125 125 0\n");
-    const Outcome result = rupture(dir.path(), {"--export=cmtsolution", "m.srf"});
+    const Outcome result = rupture(dir.path(), {"--export=cmtsolution", "--report", "m.srf"});
     ASSERT_EQ(result.status, 0) << result.err;
     const std::vector<CmtSource> list = read_cmt(read_file(dir.file("Exp_Rupture_CMTSOLUTION")), 13);
     ASSERT_EQ(list.size(), 2u);
     const double mu = 2700.0 * 3300.0 * 3300.0;
+    // The rupture's M0 is the slip vector's, sqrt(1 + 0.25) mu A; the
+    // sources' scalar moments add to 1.5 mu A, which the report gives too.
+    // The PDE line's magnitudes are the rupture's Mw.
+    const nlohmann::json report = nlohmann::json::parse(read_file(dir.file("Exp_Rupture_Report.json")))["rupture"];
+    EXPECT_NEAR(double(report["moment_Nm"]), std::sqrt(1.25) * mu * 1e6, 1e-9 * mu * 1e6);
+    EXPECT_NEAR(double(report["cmtsolution"]["sources_scalar_moment_sum_Nm"]), 1.5 * mu * 1e6, 1e-9 * mu * 1e6);
+    const double mw = 2.0 / 3.0 * (std::log10(std::sqrt(1.25) * mu * 1e6) - 9.1);
+    EXPECT_NEAR(std::stod(list[0].pde[10]), mw, 0.05) << "mb, to its one decimal";
+    EXPECT_NEAR(std::stod(list[0].pde[11]), mw, 0.05) << "Ms, to its one decimal";
     expect_tensor_near(list[0].m, aki_richards(30, 60, 45, mu * 1e6 * 1.0 * dyne_cm_per_nm), 1e-7, "along");
     expect_tensor_near(list[1].m, aki_richards(30, 60, 135, mu * 1e6 * 0.5 * dyne_cm_per_nm), 1e-7, "across");
     // Both lines' centroids are 0.2 s after the onset: the samples are symmetric.
@@ -692,7 +701,8 @@ TEST(CmtSolution, SlipInTwoDirectionsIsTwoSources) {
     // 0.1^2/6 about its own centre, two of them 0.1 s off the mean.
     EXPECT_NEAR(list[0].half_duration, 2.3023 * std::sqrt(0.04 / 6), 1e-6);
     EXPECT_NEAR(list[1].half_duration, 2.3023 * std::sqrt((0.01 / 6 * 3 + 2 * 0.01) / 3), 1e-6);
-    EXPECT_NE(result.out.find(" CMTSOLUTION sources = 2, 1 subfault whose slip along and across the rake differ in time written as more than one"),
+    EXPECT_NE(result.out.find(" CMTSOLUTION sources = 2, 1 subfault whose slip along and across the rake differ in time written as more than one: "
+                              "their scalar moments sum to 4.41045e+16 N m, the M0 the solver prints; their tensors summed at each place are M0 above"),
               std::string::npos)
         << result.out;
 }

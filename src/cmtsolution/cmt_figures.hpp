@@ -11,6 +11,7 @@ namespace exp_slipv {
 struct CmtFigures {
     std::size_t sources = 0;
     std::size_t split_subfaults = 0;  // subfaults written as two sources
+    double scalar_moment_sum_nm = 0.0;  // of the sources, N m: the rupture's M0 unless a subfault is split
     std::string origin;               // "2015-09-16T22:54:32.00"
     std::string origin_source;        // where it comes from, in words
     double solver_dt = 0.0;

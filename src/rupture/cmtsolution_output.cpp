@@ -219,8 +219,11 @@ CmtPlan plan_cmtsolution(const RuptureModel& model, const PulsePlans& plans, con
     for (std::size_t i = 1; i < plan.sources.size(); ++i)
         f.split_subfaults += plan.sources[i].subfault == plan.sources[i - 1].subfault &&
                              (i < 2 || plan.sources[i - 2].subfault != plan.sources[i].subfault);
+    for (const PointSource& s : plan.sources) f.scalar_moment_sum_nm += s.moment_nm;
+    // The PDE line's magnitude is the rupture's: where a subfault is split,
+    // the sources' scalar moments add up to more than its slip vector's.
     double total = 0.0;
-    for (const PointSource& s : plan.sources) total += s.moment_nm;
+    for (const Subfault& s : model.subfaults) total += s.moment_nm();
 
     CmtEvent event;
     event.origin = choose_origin(model, choices, f);
@@ -300,7 +303,9 @@ std::vector<std::string> cmtsolution_console_lines(const CmtFigures& f) {
     std::vector<std::string> lines;
     lines.push_back(" CMTSOLUTION sources = " + std::to_string(f.sources) +
                     (f.split_subfaults > 0 ? ", " + count_text(f.split_subfaults, "subfault", "subfaults") +
-                                                 " whose slip along and across the rake differ in time written as more than one"
+                                                 " whose slip along and across the rake differ in time written as more than one" +
+                                                 ": their scalar moments sum to " + figure_text(f.scalar_moment_sum_nm) +
+                                                 " N m, the M0 the solver prints; their tensors summed at each place are M0 above"
                                            : std::string()));
     lines.push_back(" Origin (UTC) = " + f.origin + ", from " + f.origin_source);
     if (f.widened > 0)

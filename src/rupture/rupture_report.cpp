@@ -194,6 +194,7 @@ std::string rupture_json(const RuptureFigures& f) {
         ordered_json j;
         j["sources"] = c.sources;
         j["subfaults_as_several_sources"] = c.split_subfaults;
+        j["sources_scalar_moment_sum_Nm"] = c.scalar_moment_sum_nm;
         j["origin"] = c.origin;
         j["origin_from"] = c.origin_source;
         j["solver_dt_s"] = c.solver_dt;
