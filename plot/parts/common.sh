@@ -94,3 +94,57 @@ place() {  # picture names, from the work folder into $dir
   local picture
   for picture in "$@"; do mv "$work/$picture" "$dir/$picture"; done
 }
+
+# An awk function: the range of values from low to high padded by 8 % of
+# its span, and by `least` at least, so that a range is open where the
+# points share a value (a fault along the equator, a single depth).
+awk_range='function range(low, high, least) { pad = (high - low) * 0.08; if (pad < least) pad = least; lo = low - pad; hi = high + pad }'
+# The palette of maps: white for nothing, dark brown for the most.
+map_palette='set palette defined (0 "white", 0.2 "#fee391", 0.45 "#fe9929", 0.7 "#cc4c02", 1 "#662506")'
+
+# The layout of a map of points (longitude and latitude in the first two
+# columns of a data file), as shell assignments for eval: its ranges,
+# padded and opened where the points share a value; its height over width
+# (a degree of longitude its length at the latitude given, within 0.1 and
+# 3); its size in pixels (at most 520 high and 900 wide); its tic steps,
+# for labels of about 8 characters, 10 pixels each, with room between.
+map_layout() {  # data file, latitude
+  local layout map_x_span map_y_span
+  layout=$(awk -v lat="$2" "$awk_range"'
+    NR == 1 { x0 = x1 = $1; y0 = y1 = $2 }
+    { if ($1 < x0) x0 = $1; if ($1 > x1) x1 = $1; if ($2 < y0) y0 = $2; if ($2 > y1) y1 = $2 }
+    END {
+      range(x0, x1, 0.01); mx0 = lo; mx1 = hi
+      range(y0, y1, 0.01); my0 = lo; my1 = hi
+      r = (my1 - my0) / ((mx1 - mx0) * cos(lat * 3.141592653589793 / 180))
+      if (r < 0.1) r = 0.1; if (r > 3) r = 3
+      mh = 520; mw = mh / r; if (mw > 900) { mw = 900; mh = mw * r }
+      printf "map_x=[%.8g:%.8g] map_y=[%.8g:%.8g] ratio=%.4g map_w=%d map_px=%d map_x_span=%.8g map_y_span=%.8g\n",
+             mx0, mx1, my0, my1, r, mw, mh, mx1 - mx0, my1 - my0
+    }' "$1")
+  eval "$layout"
+  echo "$layout map_xstep=$(tic_step "$map_x_span" $((map_w / 90))) map_ystep=$(tic_step "$map_y_span" $((map_px / 45)))"
+}
+
+# The gnuplot lines of the map panel of a multiplot, after map_layout: the
+# points coloured by a column on the palette, ringed in gray, the start
+# starred in red.
+map_panel() {  # data file, start file, colour column, origin y, height (fractions of the page)
+  cat <<GNUPLOT
+set origin 0, $4
+set size 1, $5
+set title "Map"
+set size ratio $ratio
+set xrange $map_x
+set yrange $map_y
+set xtics $map_xstep
+set ytics $map_ystep
+set xlabel "longitude (°)"
+set ylabel "latitude (°)"
+set format x "%g"
+set format y "%g"
+plot "$1" using 1:2:$3 with points pointtype 7 pointsize 1.6 linecolor palette notitle, \\
+     "$1" using 1:2 with points pointtype 6 pointsize 1.6 linewidth 0.5 linecolor rgb "gray60" notitle, \\
+     "$2" using 1:2 with points pointtype 3 pointsize 3 linewidth 3 linecolor rgb "#d62728" notitle
+GNUPLOT
+}

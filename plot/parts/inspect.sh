@@ -31,35 +31,25 @@ draw_inspect() {
   # value (a fault along the equator, a single depth).  The page is as tall
   # as the two pictures need, the tics as many as their labels have room
   # for.
+  local map_x map_y ratio map_w map_px map_x_span map_y_span map_xstep map_ystep
+  eval "$(map_layout "$work/points.dat" "$lat0")"
   local layout
-  layout=$(awk -v lat="$lat0" -v least_ratio=0.3 '
-    function range(low, high, least) { pad = (high - low) * 0.08; if (pad < least) pad = least; lo = low - pad; hi = high + pad }
-    NR == 1 { x0 = x1 = $1; y0 = y1 = $2; d0 = d1 = $3; s0 = s1 = $6 }
-    { if ($1 < x0) x0 = $1; if ($1 > x1) x1 = $1; if ($2 < y0) y0 = $2; if ($2 > y1) y1 = $2
-      if ($3 < d0) d0 = $3; if ($3 > d1) d1 = $3; if ($6 < s0) s0 = $6; if ($6 > s1) s1 = $6 }
+  layout=$(awk -v least_ratio=0.3 "$awk_range"'
+    NR == 1 { d0 = d1 = $3; s0 = s1 = $6 }
+    { if ($3 < d0) d0 = $3; if ($3 > d1) d1 = $3; if ($6 < s0) s0 = $6; if ($6 > s1) s1 = $6 }
     END {
-      range(x0, x1, 0.01); mx0 = lo; mx1 = hi
-      range(y0, y1, 0.01); my0 = lo; my1 = hi
-      r = (my1 - my0) / ((mx1 - mx0) * cos(lat * 3.141592653589793 / 180))
-      if (r < 0.1) r = 0.1; if (r > 3) r = 3
-      # The map: at most 520 pixels high and 900 wide.
-      mh = 520; mw = mh / r; if (mw > 900) { mw = 900; mh = mw * r }
       range(s0, s1, 1); sx0 = lo; sx1 = hi
       range(d0, d1, 1); sy0 = lo; sy1 = hi
       q = (sy1 - sy0) / (sx1 - sx0); stretch = 1
       if (q < least_ratio) { stretch = int(least_ratio / q) + 1; if (stretch > 1000) stretch = 1000 }
       qs = q * stretch; if (qs > 1.2) qs = 1.2
       sw = 900; sh = sw * qs; if (sh > 520) { sh = 520; sw = sh / qs }
-      printf "map_x=[%.8g:%.8g] map_y=[%.8g:%.8g] ratio=%.4g map_x_span=%.8g map_y_span=%.8g map_w=%d ", mx0, mx1, my0, my1, r, mx1 - mx0, my1 - my0, mw
       printf "section_x=[%.8g:%.8g] section_y=[%.8g:%.8g] section_ratio=%.4g stretch=%d ", sx0, sx1, sy1, sy0, qs, stretch
-      printf "section_x_span=%.8g section_y_span=%.8g section_w=%d map_px=%d section_px=%d\n", sx1 - sx0, sy1 - sy0, sw, mh, sh
+      printf "section_x_span=%.8g section_y_span=%.8g section_w=%d section_px=%d\n", sx1 - sx0, sy1 - sy0, sw, sh
     }' "$work/points.dat")
-  local map_x map_y ratio map_x_span map_y_span map_w section_x section_y section_ratio stretch section_x_span section_y_span section_w map_px section_px
+  local section_x section_y section_ratio stretch section_x_span section_y_span section_w section_px
   eval "$layout"
-  # Labels of about 8 characters, 10 pixels each, with room between.
-  local map_xstep map_ystep section_xstep section_ystep
-  map_xstep=$(tic_step "$map_x_span" $((map_w / 90)))
-  map_ystep=$(tic_step "$map_y_span" $((map_px / 45)))
+  local section_xstep section_ystep
   section_xstep=$(tic_step "$section_x_span" $((section_w / 90)))
   section_ystep=$(tic_step "$section_y_span" $((section_px / 40)))
   local cbstep
@@ -73,27 +63,14 @@ draw_inspect() {
 set terminal $(terminal 1200 "$height")
 set encoding utf8
 set output "$work/Exp_Inspect_Map.png"
-set palette defined (0 "white", 0.2 "#fee391", 0.45 "#fe9929", 0.7 "#cc4c02", 1 "#662506")
+$map_palette
 set cbrange [0:$slip_top]
 set cblabel "slip (m)" offset 1,0
 set cbtics $cbstep
 unset key
 set multiplot title "The SRF's $points points, coloured by slip\n{/*0.85 red star: where the rupture starts (the earliest onset, $(awk -v t="$first_onset" 'BEGIN { printf "%.4g", t }') s)}"
-set origin 0, $(awk -v a="$((labels_px + section_px))" -v h="$height" 'BEGIN { printf "%.6f", a / h }')
-set size 1, $(awk -v a="$((map_px + labels_px))" -v h="$height" 'BEGIN { printf "%.6f", a / h }')
-set title "Map"
-set size ratio $ratio
-set xrange $map_x
-set yrange $map_y
-set xtics $map_xstep
-set ytics $map_ystep
-set xlabel "longitude (°)"
-set ylabel "latitude (°)"
-set format x "%g"
-set format y "%g"
-plot "$work/points.dat" using 1:2:4 with points pointtype 7 pointsize 1.6 linecolor palette notitle, \
-     "$work/points.dat" using 1:2 with points pointtype 6 pointsize 1.6 linewidth 0.5 linecolor rgb "gray60" notitle, \
-     "$work/start.dat" using 1:2 with points pointtype 3 pointsize 3 linewidth 3 linecolor rgb "#d62728" notitle
+$(map_panel "$work/points.dat" "$work/start.dat" 4 "$(awk -v a="$((labels_px + section_px))" -v h="$height" 'BEGIN { printf "%.6f", a / h }')" \
+  "$(awk -v a="$((map_px + labels_px))" -v h="$height" 'BEGIN { printf "%.6f", a / h }')")
 set origin 0, 0
 set size 1, $(awk -v a="$((labels_px + section_px))" -v h="$height" 'BEGIN { printf "%.6f", a / h }')
 set title "$section_title"

@@ -26,52 +26,22 @@ draw_inspect_list() {
       east = ($3 - lon0) * k * cos(mean_lat * 3.141592653589793 / 180); north = ($2 - lat0) * k; down = $4 - d0
       print $3, $2, $4, $11, $5, sqrt(east * east + north * north + down * down) }' "$table" | sort -g -k4 > "$work/sources.dat"
   awk -v t="$first_shift" '$5 == t { print; exit }' "$work/sources.dat" > "$work/start.dat"
-  # The map keeps a degree of longitude its length at the sources'
-  # latitude, padded and opened where they share a value.
-  local layout map_x map_y ratio map_w map_px map_x_span map_y_span map_xstep map_ystep
-  layout=$(awk -v lat="$lat0" '
-    function range(low, high, least) { pad = (high - low) * 0.08; if (pad < least) pad = least; lo = low - pad; hi = high + pad }
-    NR == 1 { x0 = x1 = $1; y0 = y1 = $2 }
-    { if ($1 < x0) x0 = $1; if ($1 > x1) x1 = $1; if ($2 < y0) y0 = $2; if ($2 > y1) y1 = $2 }
-    END {
-      range(x0, x1, 0.01); mx0 = lo; mx1 = hi
-      range(y0, y1, 0.01); my0 = lo; my1 = hi
-      r = (my1 - my0) / ((mx1 - mx0) * cos(lat * 3.141592653589793 / 180))
-      if (r < 0.1) r = 0.1; if (r > 3) r = 3
-      mh = 520; mw = mh / r; if (mw > 900) { mw = 900; mh = mw * r }
-      printf "map_x=[%.8g:%.8g] map_y=[%.8g:%.8g] ratio=%.4g map_w=%d map_px=%d map_x_span=%.8g map_y_span=%.8g\n", mx0, mx1, my0, my1, r, mw, mh, mx1 - mx0, my1 - my0
-    }' "$work/sources.dat")
-  eval "$layout"
-  # Labels of about 8 characters, 10 pixels each, with room between.
-  map_xstep=$(tic_step "$map_x_span" $((map_w / 90)))
-  map_ystep=$(tic_step "$map_y_span" $((map_px / 45)))
+  local map_x map_y ratio map_w map_px map_x_span map_y_span map_xstep map_ystep
+  eval "$(map_layout "$work/sources.dat" "$lat0")"
   local title_px=80 labels_px=150 front_px=420 height
   height=$((title_px + map_px + labels_px + front_px + labels_px))
   draw <<GNUPLOT
 set terminal $(terminal 1200 "$height")
 set encoding utf8
 set output "$work/Exp_Inspect_Sources.png"
-set palette defined (0 "white", 0.2 "#fee391", 0.45 "#fe9929", 0.7 "#cc4c02", 1 "#662506")
+$map_palette
 set cbrange [0:$top]
 set cblabel "moment (N m)" offset 1,0
 set format cb "%.2g"
 unset key
 set multiplot title "The list's $sources sources, coloured by moment\n{/*0.85 red star: the earliest time shift ($(awk -v t="$first_shift" 'BEGIN { printf "%.4g", t }') s)}"
-set origin 0, $(awk -v a="$((labels_px + front_px))" -v h="$height" 'BEGIN { printf "%.6f", a / h }')
-set size 1, $(awk -v a="$((map_px + labels_px))" -v h="$height" 'BEGIN { printf "%.6f", a / h }')
-set title "Map"
-set size ratio $ratio
-set xrange $map_x
-set yrange $map_y
-set xtics $map_xstep
-set ytics $map_ystep
-set xlabel "longitude (°)"
-set ylabel "latitude (°)"
-set format x "%g"
-set format y "%g"
-plot "$work/sources.dat" using 1:2:4 with points pointtype 7 pointsize 1.6 linecolor palette notitle, \
-     "$work/sources.dat" using 1:2 with points pointtype 6 pointsize 1.6 linewidth 0.5 linecolor rgb "gray60" notitle, \
-     "$work/start.dat" using 1:2 with points pointtype 3 pointsize 3 linewidth 3 linecolor rgb "#d62728" notitle
+$(map_panel "$work/sources.dat" "$work/start.dat" 4 "$(awk -v a="$((labels_px + front_px))" -v h="$height" 'BEGIN { printf "%.6f", a / h }')" \
+  "$(awk -v a="$((map_px + labels_px))" -v h="$height" 'BEGIN { printf "%.6f", a / h }')")
 set origin 0, 0
 set size 1, $(awk -v a="$((labels_px + front_px))" -v h="$height" 'BEGIN { printf "%.6f", a / h }')
 set title "Time shift against distance from the earliest source"

@@ -122,7 +122,7 @@ set xlabel "along strike (km)"
 set ylabel "down dip (km)"
 set cblabel "slip (m)"
 set cbrange [0:$slip_top]
-set palette defined (0 "white", 0.2 "#fee391", 0.45 "#fe9929", 0.7 "#cc4c02", 1 "#662506")
+$map_palette
 set style textbox opaque noborder
 unset key
 set style fill solid 1.0 border linecolor rgb "gray80"
