@@ -100,11 +100,14 @@ struct FunctionPlan {
     std::vector<FunctionTiming> timings;  // of each block's source
     std::vector<bool> own_file;
     double start_s = 0.0;                 // the grid's start: the earliest onset
-    std::int64_t values = 0;
+    std::int64_t values = 0;              // in every file
+    std::int64_t values_needed = 0;       // to reach 1 in every file
+    std::size_t files = 0, reused = 0;
+    double largest_rounding_s = 0.0;      // of a reused source's onset
 };
 
 FunctionPlan plan_functions(const CmtPlan& plan, const std::vector<std::size_t>& order, const RuptureModel& model,
-                            const PulsePlans& plans, const CmtChoices& choices, CmtFigures& f) {
+                            const PulsePlans& plans, const CmtChoices& choices) {
     FunctionPlan fp;
     double earliest = 0.0;
     for (std::size_t k = 0; k < order.size(); ++k)
@@ -122,26 +125,34 @@ FunctionPlan plan_functions(const CmtPlan& plan, const std::vector<std::size_t>&
             // Source 1's function moved by whole steps.
             const double after_first = timing.onset_s - fp.timings[0].onset_s;
             const double steps = std::nearbyint(after_first / plan.dt);
-            f.largest_rounding_s = std::max(f.largest_rounding_s, std::fabs(after_first - steps * plan.dt));
+            fp.largest_rounding_s = std::max(fp.largest_rounding_s, std::fabs(after_first - steps * plan.dt));
             needed = std::max(needed, static_cast<std::int64_t>(steps) + function_values_needed(fp.timings[0], plan.dt));
             fp.lines.push_back("reuse");
-            ++f.reused;
+            ++fp.reused;
         } else {
             needed = std::max(needed, function_values_needed(timing, plan.dt));
             fp.lines.push_back(choices.function_path + "/" + function_file_prefix + numbered(k + 1));
-            ++f.function_files;
+            ++fp.files;
         }
         fp.own_file.push_back(!reused);
         fp.timings.push_back(timing);
     }
+    fp.values_needed = needed;
     fp.values = std::max(needed, choices.steps);
+    return fp;
+}
+
+// What the console and the report say of the function files.
+void record_functions(CmtFigures& f, const FunctionPlan& fp, const CmtChoices& choices, const std::vector<std::size_t>& order) {
     f.functions = true;
     f.function_path = choices.function_path;
+    f.function_files = fp.files;
+    f.reused = fp.reused;
+    f.largest_rounding_s = fp.largest_rounding_s;
     f.values = fp.values;
-    f.values_needed = needed;
+    f.values_needed = fp.values_needed;
     f.steps = choices.steps;
     f.first_moved = !order.empty() && order[0] != 0;
-    return fp;
 }
 
 void write_list(int unit, const std::string& path, const CmtPlan& plan, const RuptureModel& model,
@@ -247,21 +258,19 @@ CmtPlan plan_cmtsolution(const RuptureModel& model, const PulsePlans& plans, con
     return plan;
 }
 
-void write_cmtsolution(int unit, const std::string& path, CmtPlan& plan, const PointSourceLayout& layout,
-                       const RuptureModel& model, const PulsePlans& plans, const CmtChoices& choices, int folder_unit,
-                       const std::string& folder, int threads) {
-    const std::vector<std::size_t> order = block_order(plan, model, layout.external_functions && choices.reuse);
-    if (!layout.external_functions) return write_list(unit, path, plan, model, order, nullptr, threads);
-    const FunctionPlan functions = plan_functions(plan, order, model, plans, choices, plan.figures);
-    write_list(unit, path, plan, model, order, &functions, threads);
-    write_functions(plan, order, functions, folder_unit, folder, threads);
+void write_cmtsolution(const CmtListFiles& files, CmtPlan& plan, const PointSourceLayout& layout, const CmtInputs& in) {
+    const std::vector<std::size_t> order = block_order(plan, in.model, layout.external_functions && in.choices.reuse);
+    if (!layout.external_functions) return write_list(files.unit, files.path, plan, in.model, order, nullptr, in.threads);
+    const FunctionPlan functions = plan_functions(plan, order, in.model, in.plans, in.choices);
+    record_functions(plan.figures, functions, in.choices, order);
+    write_list(files.unit, files.path, plan, in.model, order, &functions, in.threads);
+    write_functions(plan, order, functions, files.folder_unit, files.folder, in.threads);
 }
 
-void compare_gaussians(int rate_unit, const std::string& rate_path, int spectrum_unit, const std::string& spectrum_path,
-                       CmtPlan& plan, const RuptureModel& model, const MomentRate& rate, const MomentSpectrum& spectrum,
-                       int threads) {
+void compare_gaussians(const CmtComparisonFiles& files, CmtPlan& plan, const RuptureModel& model, const MomentRate& rate,
+                       const MomentSpectrum& spectrum, int threads) {
     const std::vector<double> gaussians = gaussian_rate(plan.gaussians, rate, threads);
-    csv_rows::write(rate_unit, rate_path, "time_s,model_Nm_per_s,gaussians_Nm_per_s\n", rate.rate.size(),
+    csv_rows::write(files.rate_unit, files.rate_path, "time_s,model_Nm_per_s,gaussians_Nm_per_s\n", rate.rate.size(),
                     [&](std::string& out, std::size_t k) {
                         csv_rows::values(out, {moment_sample_time(rate, k), rate.rate[k], gaussians[k]});
                     });
@@ -291,7 +300,7 @@ void compare_gaussians(int rate_unit, const std::string& rate_path, int spectrum
     }
     if (split) model_amplitudes = sources_amplitudes(model, plan.sources, frequencies, threads);
     const std::vector<double> gaussian_amplitude = gaussian_amplitudes_at_bins(plan.gaussians, bins, spectrum.df, threads);
-    csv_rows::write(spectrum_unit, spectrum_path,
+    csv_rows::write(files.spectrum_unit, files.spectrum_path,
                     split ? "frequency_hz,sources_closed_form_Nm,gaussians_Nm\n" : "frequency_hz,model_closed_form_Nm,gaussians_Nm\n",
                     frequencies.size(),
                     [&](std::string& out, std::size_t j) {

@@ -35,17 +35,38 @@ struct CmtPlan {
 CmtPlan plan_cmtsolution(const RuptureModel& model, const PulsePlans& plans, const RuptureHypocentre& hypocentre,
                          const CmtChoices& choices, const std::string& model_path, int threads);
 
-// The list for a layout; the function files (and the folder that holds
-// them, `folder`, replaced with the run's other files) where it has them.
-void write_cmtsolution(int unit, const std::string& path, CmtPlan& plan, const PointSourceLayout& layout,
-                       const RuptureModel& model, const PulsePlans& plans, const CmtChoices& choices,
-                       int folder_unit, const std::string& folder, int threads);
+// Where a list goes: its unit and path, and those of the folder of its
+// function files, replaced with the run's other files where it has them.
+struct CmtListFiles {
+    int unit = 0;
+    std::string path;
+    int folder_unit = 0;
+    std::string folder;
+};
+
+// What a list is written from.
+struct CmtInputs {
+    const RuptureModel& model;
+    const PulsePlans& plans;
+    const CmtChoices& choices;
+    int threads = 1;
+};
+
+// The list for a layout, and its function files where it has them.
+void write_cmtsolution(const CmtListFiles& files, CmtPlan& plan, const PointSourceLayout& layout, const CmtInputs& in);
+
+// Where the comparison goes: the moment rates' file and the spectra's.
+struct CmtComparisonFiles {
+    int rate_unit = 0;
+    std::string rate_path;
+    int spectrum_unit = 0;
+    std::string spectrum_path;
+};
 
 // The solver's moment rate and spectrum beside the model's, and the bands
 // where the spectra agree.
-void compare_gaussians(int rate_unit, const std::string& rate_path, int spectrum_unit, const std::string& spectrum_path,
-                       CmtPlan& plan, const RuptureModel& model, const MomentRate& rate, const MomentSpectrum& spectrum,
-                       int threads);
+void compare_gaussians(const CmtComparisonFiles& files, CmtPlan& plan, const RuptureModel& model, const MomentRate& rate,
+                       const MomentSpectrum& spectrum, int threads);
 
 // The console lines, each begun with a blank, and the report's section.
 std::vector<std::string> cmtsolution_console_lines(const CmtFigures& figures);

@@ -204,9 +204,9 @@ void run_rupture(const RuptureOptions& o) {
     std::optional<CmtPlan> cmt;
     if (!o.point_layouts.empty()) cmt.emplace(plan_cmtsolution(model, *plans, hypocentre, o.cmt, o.model_path, o.threads));
     for (std::size_t i = 0; i < o.point_layouts.size(); ++i)
-        write_cmtsolution(first_list_unit + static_cast<int>(i), path_of(o, o.point_layouts[i]->file_name), *cmt,
-                          *o.point_layouts[i], model, *plans, o.cmt, function_folder_unit, path_of(o, function_folder_name),
-                          o.threads);
+        write_cmtsolution({first_list_unit + static_cast<int>(i), path_of(o, o.point_layouts[i]->file_name), function_folder_unit,
+                           path_of(o, function_folder_name)},
+                          *cmt, *o.point_layouts[i], {model, *plans, o.cmt, o.threads});
 
     const MomentRate rate = moment_rate(model, *plans, o.threads);
     write_moment_rate_file(moment_rate_unit, path_of(o, moment_rate_file_name), rate);
@@ -215,8 +215,8 @@ void run_rupture(const RuptureOptions& o) {
     write_moment_spectrum_file(moment_spectrum_unit, path_of(o, moment_spectrum_file_name), spectrum);
     write_subfaults_file(subfaults_unit, path_of(o, subfaults_file_name), model, segments, *plans, o.threads);
     if (cmt)
-        compare_gaussians(cmt_rate_unit, path_of(o, cmt_moment_rate_file_name), cmt_spectrum_unit,
-                          path_of(o, cmt_spectrum_file_name), *cmt, model, rate, spectrum, o.threads);
+        compare_gaussians({cmt_rate_unit, path_of(o, cmt_moment_rate_file_name), cmt_spectrum_unit, path_of(o, cmt_spectrum_file_name)},
+                          *cmt, model, rate, spectrum, o.threads);
 
     RuptureFigures figures = rupture_figures(model, *plans, moment, spectrum);
     figures.warnings = warnings;
