@@ -40,6 +40,7 @@ std::vector<Range> blocks_of(const RuptureModel& model, bool per_segment) {
 
 void write_srf(int unit, const std::string& path, const SrfContent& content, const SrfLayout& layout,
                const PulsePlans& plans, int threads) {
+    if (layout.writer) return layout.writer(unit, path, content, layout, threads);
     const RuptureModel& model = *content.model;
     textio::open_unit_replacing(unit, path);
     textio::write_bytes(unit, srf_head(content, layout));

@@ -3,10 +3,19 @@
 // layouts/ and registers itself; --export and the help ask the registry.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace exp_slipv {
+
+struct SrfContent;
+struct SrfLayout;
+
+// Writes a layout's file in a form of its own (a binary one) on the unit,
+// replacing the named file with the run's other files.
+using SrfWriter = void (*)(int unit, const std::string& path, const SrfContent& content, const SrfLayout& layout,
+                           int threads);
 
 // Instaseis' reader takes every point's mu as this, whatever the medium.
 inline constexpr double instaseis_rigidity_pa = 3.2e10;
@@ -32,6 +41,9 @@ struct SrfLayout {
     // The modulus its reader takes whatever the medium, Pa; 0 where it
     // takes the file's (VS, DEN) or the solver's own medium.
     double reader_rigidity_pa = 0.0;
+    // Where set, the file is not SRF text but this writer's form of the
+    // same content (the text's values as the fields above lay them out).
+    SrfWriter writer = nullptr;
 };
 
 bool register_srf_layout(const SrfLayout& layout);

@@ -413,6 +413,23 @@ void open_unit_replacing(int unit, std::string_view given_name) {
     }
 }
 
+const std::string& replacement_path(int unit) { return unit_entry(unit).replacement; }
+
+void fail_replacement(int unit, int error, const char* call) { give_up_replacement(unit, {error != 0 ? error : EIO, call}); }
+
+void take_back_replacement(int unit) {
+    Unit& entry = unit_entry(unit);
+    statement_state().current_unit = unit;
+    const int fd = sys::open(entry.replacement.c_str(), O_WRONLY | open_flags);
+    if (fd < 0) give_up_replacement(unit, {errno, "open"});
+    const int earlier = entry.stream.fd();
+    if (const int error = entry.stream.replace_descriptor(fd); error != 0) {
+        sys::close(earlier);
+        give_up_replacement(unit, {error, "fstat"});
+    }
+    sys::close(earlier);
+}
+
 void open_unit(int unit, std::string_view name) {
     if (!table_ready) init_unit_table();
     if (!valid_unit(unit)) fatal_error(err_unit_number, "open");

@@ -77,6 +77,18 @@ void name_unit(int unit, std::string_view name);
 // removes it and leaves the named file as it was.  Reports name the file.
 void open_unit_replacing(int unit, std::string_view name);
 
+// For a file that a library writes by its name (a netCDF or HDF5 file):
+// the temporary file of a unit opened with open_unit_replacing, which the
+// library may truncate or make anew; then, once the library has closed it,
+// the unit takes the file again as it is now, to put it on the disk and
+// rename it with the run's other files, or remove it at any other end.
+const std::string& replacement_path(int unit);
+void take_back_replacement(int unit);
+// The library's failure to write it: a fatal I/O report naming the file,
+// with the system's error (EIO where the library leaves none); the
+// temporary file goes and the named one stays as it was.
+[[noreturn]] void fail_replacement(int unit, int error, const char* call);
+
 // Connects an unconnected unit to "fort.<unit>"; returns false on failure.
 bool connect_by_default(int unit);
 
