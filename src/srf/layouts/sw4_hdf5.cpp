@@ -1,7 +1,7 @@
 // For SW4's rupturehdf5 command: the content of the srf-sw4 layout (its
 // segments in PLANE, every point in one POINTS, the u1 samples in SR1) in
 // HDF5, as float32: smaller than the text, and read faster.
-#include "srf/hdf5/srf_hdf5.hpp"
+#include "binary/srf_hdf5_output.hpp"
 #include "srf/srf_layout.hpp"
 
 namespace exp_slipv {
