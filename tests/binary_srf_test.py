@@ -17,9 +17,10 @@ text beside it, read here by the format's own rules:
   - the same bytes on one thread and on three.
 
 Then the failures a user meets: a model whose slip has two directions is
-refused before anything is written, and a full disk (strace's injected
-ENOSPC on the library's writes) leaves every earlier file as it was, no
-temporary file, and a one-line report naming the file, status 2.
+refused before anything is written; the program copied away from its
+helper (exp-slipv-binary) says so and writes nothing; and a full disk
+(strace's injected ENOSPC on the helper's writes) leaves every earlier file
+as it was, no temporary file, and a report naming the file, status 2.
 
 Exits 77 (skipped) where h5py is not installed.
 """
@@ -166,8 +167,17 @@ def check_failures(program, examples):
         result = run(program, folder, "rupture", "--export=srf-hdf5", "two.srf")
         if result.returncode != 65 or "srf-hdf5" not in result.stderr or os.path.exists(os.path.join(folder, "Exp_Rupture_sw4.h5")):
             fail(f"two directions: status {result.returncode}, {result.stderr!r}")
-        # A full disk under the library's writes.
         model = os.path.join(examples, "model.csv")
+        # The program without its helper: a clear report, and nothing changed.
+        alone = os.path.join(folder, "alone")
+        os.mkdir(alone)
+        shutil.copy(program, alone)
+        result = run(os.path.join(alone, os.path.basename(program)), folder, "rupture", "--export=srf-hdf5", model)
+        if result.returncode != 2 or "exp-slipv-binary, which writes the binary formats, is neither beside the program" not in result.stderr \
+                or any(name.startswith("Exp_") for name in os.listdir(folder)):
+            fail(f"without the helper: status {result.returncode}, {result.stderr!r}, {os.listdir(folder)}")
+        shutil.rmtree(alone)
+        # A full disk under the library's writes.
         if shutil.which("strace") is None:
             print("strace is not installed: the full disk is not tried")
             return

@@ -20,10 +20,18 @@ prefix=$root/stage/opt/exp-slipv
 program=$prefix/bin/exp-slipv
 for file in bin/exp-slipv bin/exp-slipv-plot share/man/man1/exp-slipv.1 share/man/man1/exp-slipv-plot.1 \
             share/doc/exp-slipv/README.md share/doc/exp-slipv/docs/rupture.md share/doc/exp-slipv/docs/Exp_Slip.png share/doc/exp-slipv/docs/Exp_Amp.png \
-            share/exp-slipv/plot/common.sh share/exp-slipv/plot/rupture.sh; do
+            share/exp-slipv/plot/common.sh share/exp-slipv/plot/rupture.sh libexec/exp-slipv/exp-slipv-binary; do
   [[ -f $prefix/$file ]] || fail "not installed: $file"
 done
 [[ -x $program && -x $prefix/bin/exp-slipv-plot ]] || fail "the installed commands are not executable"
+
+# The binary formats, written by the helper the program finds in
+# libexec/exp-slipv.
+mkdir "$root/binary"
+printf 'lon_deg,lat_deg,depth_km,strike_deg,dip_deg,rake_deg,area_m2,slip_m,onset_s\n0,0,5,0,90,0,1e6,1,0\n' > "$root/binary/one.csv"
+(cd "$root/binary" && "$program" rupture --export=srf-hdf5 one.csv > /dev/null) || fail "the installed program's srf-hdf5 failed"
+[[ $(head -c 8 "$root/binary/Exp_Rupture_sw4.h5" | od -An -tx1 | tr -d ' \n') == 894844460d0a1a0a ]] ||
+  fail "the installed program's srf-hdf5 is not an HDF5 file"
 
 # The run without options, byte for byte.
 mkdir "$root/run"

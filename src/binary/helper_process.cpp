@@ -37,8 +37,8 @@ std::string helper_path() {
     const std::string folder = program_folder();
     for (const std::string& candidate : {folder + "/" + helper_name, folder + "/../libexec/exp-slipv/" + helper_name})
         if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-    throw HelperMissing{std::string(helper_name) + ", which writes and reads the binary formats, is not beside the program nor in " +
-                        folder + "/../libexec/exp-slipv: install the program whole"};
+    throw HelperMissing{std::string(helper_name) + ", which writes the binary formats, is neither beside the program nor in " +
+                        folder + "/../libexec/exp-slipv: build or install the program whole"};
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "binary/helper_process.hpp"
@@ -24,8 +25,8 @@ void write_srf_hdf5(int unit, const std::string& path, const SrfContent& content
     std::optional<HelperProcess> helper;
     try {
         helper.emplace(std::vector<std::string>{"write-srf-hdf5", textio::replacement_path(unit)});
-    } catch (const HelperMissing&) {
-        textio::fail_replacement(unit, ENOENT, "open");
+    } catch (const HelperMissing& missing) {
+        textio::fail_replacement(unit, missing.reason, "open");
     }
     const std::size_t count = content.model->subfaults.size();
     bool taken = helper->send(srf_head(content, layout)) && helper->send(points_line(count));
@@ -45,9 +46,13 @@ void write_srf_hdf5(int unit, const std::string& path, const SrfContent& content
         });
     const HelperEnd end = helper->finish();
     if (!end.ok) {
-        // A library that wrote as it created the file failed on a write.
+        if (end.signal != 0)
+            textio::fail_replacement(unit, "exp-slipv-binary, which writes it, ended on signal " + std::to_string(end.signal), "write");
+        if (end.call.empty())
+            textio::fail_replacement(unit, "exp-slipv-binary, which writes it, failed: " + end.text_problem, "write");
+        // A library that writes as it creates the file fails on a write.
         const bool writing = end.error == ENOSPC || end.error == EDQUOT || end.error == EFBIG || end.error == EIO;
-        textio::fail_replacement(unit, end.error, end.signal != 0 || writing || end.call.empty() ? "write" : end.call.c_str());
+        textio::fail_replacement(unit, end.error, writing ? "write" : end.call.c_str());
     }
     textio::take_back_replacement(unit);
     textio::close_unit(unit);

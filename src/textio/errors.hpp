@@ -37,6 +37,10 @@ const char* runtime_error_message(int number);
 // since some errno values (EDQUOT is 122) lie in their range.
 [[noreturn]] void fatal_system_error(int error_number, const char* context);
 
+// The same with a description of its own, for a failure that is neither
+// (a helper program that is missing or ended abnormally).
+[[noreturn]] void fatal_described_error(const char* description, const char* context);
+
 // The end of the run after an interrupt or termination request: the console
 // lines already written, the report line, the close-all, status 1; after a
 // hang-up no report line and status 129.

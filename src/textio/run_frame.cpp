@@ -104,6 +104,8 @@ void fatal_system_error(int error_number, const char* context) {
     end_with_report(context, std::strerror(error_number));
 }
 
+void fatal_described_error(const char* description, const char* context) { end_with_report(context, description); }
+
 void act_on_stop_request() {
     begin_ending();
     acting_on_stop = true;

@@ -417,6 +417,14 @@ const std::string& replacement_path(int unit) { return unit_entry(unit).replacem
 
 void fail_replacement(int unit, int error, const char* call) { give_up_replacement(unit, {error != 0 ? error : EIO, call}); }
 
+void fail_replacement(int unit, const std::string& description, const char* call) {
+    Unit& entry = unit_entry(unit);
+    drop_replacement(entry);
+    entry.stream.detach();  // the report still names the file
+    statement_state().current_unit = unit;
+    fatal_described_error(description.c_str(), call);
+}
+
 void take_back_replacement(int unit) {
     Unit& entry = unit_entry(unit);
     statement_state().current_unit = unit;

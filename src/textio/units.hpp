@@ -88,6 +88,8 @@ void take_back_replacement(int unit);
 // with the system's error (EIO where the library leaves none); the
 // temporary file goes and the named one stays as it was.
 [[noreturn]] void fail_replacement(int unit, int error, const char* call);
+// The same where the failure is told in words of its own.
+[[noreturn]] void fail_replacement(int unit, const std::string& description, const char* call);
 
 // Connects an unconnected unit to "fort.<unit>"; returns false on failure.
 bool connect_by_default(int unit);
