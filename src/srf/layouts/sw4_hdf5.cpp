@@ -8,7 +8,7 @@ namespace exp_slipv {
 namespace {
 constexpr SrfLayout layout{.name = "srf-hdf5",
                            .file_name = "Exp_Rupture_sw4.h5",
-                           .reader = "SW4 (HDF5)",
+                           .reader = "SW4's rupturehdf5",
                            .rank = 4,
                            .version_2 = true,
                            .plane = true,
