@@ -1,4 +1,5 @@
 #include "binary/srf_hdf5_sink.hpp"
+#include "binary/srf_hdf5_types.hpp"
 
 #include <hdf5.h>
 
@@ -19,93 +20,6 @@ namespace {
 // samples): a small file is not padded to a large chunk.
 constexpr hsize_t points_per_chunk = 1024;
 constexpr hsize_t samples_per_chunk = hsize_t{1} << 14;
-
-// Each call is made with errno cleared, so that the error a failure leaves
-// is its own; `what` is the report's word for it (open, write, close).
-template <class Call>
-auto checked(const char* what, Call call) {
-    errno = 0;
-    const auto result = call();
-    if (result < 0) throw Hdf5Failure{errno, what};
-    return result;
-}
-
-// An identifier of the library, closed by its own call when dropped; the
-// file is closed by close(), whose failure counts.
-class Handle {
-public:
-    Handle(hid_t id, herr_t (*close)(hid_t)) : id_(id), close_(close) {}
-    Handle(Handle&& other) noexcept : id_(other.id_), close_(other.close_) { other.id_ = -1; }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    Handle& operator=(Handle&&) = delete;
-    ~Handle() {
-        if (id_ >= 0) close_(id_);
-    }
-    hid_t operator*() const { return id_; }
-    void close(const char* what) {
-        const hid_t id = id_;
-        id_ = -1;
-        checked(what, [&] { return close_(id); });
-    }
-
-private:
-    hid_t id_;
-    herr_t (*close_)(hid_t);
-};
-
-Handle made(const char* what, herr_t (*close)(hid_t), auto call) { return Handle(checked(what, call), close); }
-
-Handle plane_type() {
-    Handle type = made("write", H5Tclose, [] { return H5Tcreate(H5T_COMPOUND, sizeof(PlaneRecord)); });
-    const auto member = [&](const char* name, std::size_t offset, hid_t kind) {
-        checked("write", [&] { return H5Tinsert(*type, name, offset, kind); });
-    };
-    member("ELON", HOFFSET(PlaneRecord, elon), H5T_NATIVE_FLOAT);
-    member("ELAT", HOFFSET(PlaneRecord, elat), H5T_NATIVE_FLOAT);
-    member("NSTK", HOFFSET(PlaneRecord, nstk), H5T_NATIVE_INT);
-    member("NDIP", HOFFSET(PlaneRecord, ndip), H5T_NATIVE_INT);
-    member("LEN", HOFFSET(PlaneRecord, len), H5T_NATIVE_FLOAT);
-    member("WID", HOFFSET(PlaneRecord, wid), H5T_NATIVE_FLOAT);
-    member("STK", HOFFSET(PlaneRecord, stk), H5T_NATIVE_FLOAT);
-    member("DIP", HOFFSET(PlaneRecord, dip), H5T_NATIVE_FLOAT);
-    member("DTOP", HOFFSET(PlaneRecord, dtop), H5T_NATIVE_FLOAT);
-    member("SHYP", HOFFSET(PlaneRecord, shyp), H5T_NATIVE_FLOAT);
-    member("DHYP", HOFFSET(PlaneRecord, dhyp), H5T_NATIVE_FLOAT);
-    return type;
-}
-
-Handle point_type() {
-    Handle type = made("write", H5Tclose, [] { return H5Tcreate(H5T_COMPOUND, sizeof(PointRecord)); });
-    const auto member = [&](const char* name, std::size_t offset, hid_t kind) {
-        checked("write", [&] { return H5Tinsert(*type, name, offset, kind); });
-    };
-    member("LON", HOFFSET(PointRecord, lon), H5T_NATIVE_FLOAT);
-    member("LAT", HOFFSET(PointRecord, lat), H5T_NATIVE_FLOAT);
-    member("DEP", HOFFSET(PointRecord, dep), H5T_NATIVE_FLOAT);
-    member("STK", HOFFSET(PointRecord, stk), H5T_NATIVE_FLOAT);
-    member("DIP", HOFFSET(PointRecord, dip), H5T_NATIVE_FLOAT);
-    member("AREA", HOFFSET(PointRecord, area), H5T_NATIVE_FLOAT);
-    member("TINIT", HOFFSET(PointRecord, tinit), H5T_NATIVE_FLOAT);
-    member("DT", HOFFSET(PointRecord, dt), H5T_NATIVE_FLOAT);
-    member("VS", HOFFSET(PointRecord, vs), H5T_NATIVE_FLOAT);
-    member("DEN", HOFFSET(PointRecord, den), H5T_NATIVE_FLOAT);
-    member("RAKE", HOFFSET(PointRecord, rake), H5T_NATIVE_FLOAT);
-    member("SLIP1", HOFFSET(PointRecord, slip1), H5T_NATIVE_FLOAT);
-    member("NT1", HOFFSET(PointRecord, nt1), H5T_NATIVE_INT);
-    member("SLIP2", HOFFSET(PointRecord, slip2), H5T_NATIVE_FLOAT);
-    member("NT2", HOFFSET(PointRecord, nt2), H5T_NATIVE_INT);
-    member("SLIP3", HOFFSET(PointRecord, slip3), H5T_NATIVE_FLOAT);
-    member("NT3", HOFFSET(PointRecord, nt3), H5T_NATIVE_INT);
-    return type;
-}
-
-// The same members without the gaps a struct may have: the file's type.
-Handle packed(const Handle& memory) {
-    Handle type = made("write", H5Tclose, [&] { return H5Tcopy(*memory); });
-    checked("write", [&] { return H5Tpack(*type); });
-    return type;
-}
 
 Handle growing_dataset(hid_t file, const char* name, hid_t type, hsize_t chunk) {
     const hsize_t none = 0, unlimited = H5S_UNLIMITED;

@@ -15,16 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "binary/hdf5_calls.hpp"
 #include "binary/srf_records.hpp"
 
 namespace exp_slipv {
-
-// A failed call of the library: the system's error it left (0: none) and
-// the report's word for the call (open, write, close).
-struct Hdf5Failure {
-    int error;
-    const char* call;
-};
 
 class SrfHdf5Sink {
 public:
