@@ -43,18 +43,22 @@ std::string helper_path() {
 
 }  // namespace
 
-HelperProcess::HelperProcess(const std::vector<std::string>& arguments) {
+HelperProcess::HelperProcess(const std::vector<std::string>& arguments, bool output)
+    : main_thread_(std::this_thread::get_id()) {
     const std::string path = helper_path();
-    int input[2], errors[2];
+    int input[2], errors[2], out[2] = {-1, -1};
     if (::pipe2(input, O_CLOEXEC) != 0) throw HelperMissing{std::string("no pipe for ") + helper_name};
-    if (::pipe2(errors, O_CLOEXEC) != 0) {
+    if (::pipe2(errors, O_CLOEXEC) != 0 || (output && ::pipe2(out, O_CLOEXEC) != 0)) {
         ::close(input[0]), ::close(input[1]);
         throw HelperMissing{std::string("no pipe for ") + helper_name};
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, input[0], 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (output)
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, errors[1], 2);
     // It starts with no signal blocked, and ends at an interrupt or a
     // termination request as the program does.
@@ -75,11 +79,14 @@ HelperProcess::HelperProcess(const std::vector<std::string>& arguments) {
     posix_spawnattr_destroy(&attributes);
     ::close(input[0]);
     ::close(errors[1]);
+    if (output) ::close(out[1]);
     input_ = input[1];
     errors_ = errors[0];
+    output_ = out[0];
     if (error != 0) {
         ::close(input_), ::close(errors_);
-        input_ = errors_ = -1;
+        if (output_ >= 0) ::close(output_);
+        input_ = errors_ = output_ = -1;
         pid_ = -1;
         throw HelperMissing{path + " could not be started"};
     }
@@ -89,6 +96,7 @@ HelperProcess::HelperProcess(const std::vector<std::string>& arguments) {
 
 HelperProcess::~HelperProcess() {
     if (input_ >= 0) ::close(input_);
+    if (output_ >= 0) ::close(output_);
     if (errors_ >= 0) ::close(errors_);
     if (pid_ > 0) {
         ::kill(pid_, SIGKILL);
@@ -111,9 +119,22 @@ bool HelperProcess::send(std::string_view bytes) {
     return true;
 }
 
+std::size_t HelperProcess::receive(char* into, std::size_t capacity) {
+    // Other threads block the stop signals: the main thread acts on them.
+    const bool on_main_thread = std::this_thread::get_id() == main_thread_;
+    for (;;) {
+        if (on_main_thread && textio::wait_for(output_, POLLIN) == textio::Wait::interrupted) textio::check_stop_request();
+        const ssize_t got = ::read(output_, into, capacity);
+        if (got >= 0) return static_cast<std::size_t>(got);
+        if (errno != EINTR && errno != EAGAIN) return 0;
+    }
+}
+
 HelperEnd HelperProcess::finish() {
-    ::close(input_);
+    if (input_ >= 0) ::close(input_);
     input_ = -1;
+    if (output_ >= 0) ::close(output_);
+    output_ = -1;
     std::string said;
     char buffer[512];
     for (;;) {

@@ -4,11 +4,14 @@
 // error.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <sys/types.h>
+
+#include <thread>
 
 namespace exp_slipv {
 
@@ -23,21 +26,26 @@ struct HelperEnd {
 
 class HelperProcess {
 public:
-    // Starts the helper with these arguments; a failure to start it throws
-    // HelperMissing.
-    explicit HelperProcess(const std::vector<std::string>& arguments);
+    // Starts the helper with these arguments, its standard output kept for
+    // receive() where `output`, else discarded; a failure to start it
+    // throws HelperMissing.
+    explicit HelperProcess(const std::vector<std::string>& arguments, bool output = false);
     HelperProcess(const HelperProcess&) = delete;
     HelperProcess& operator=(const HelperProcess&) = delete;
     ~HelperProcess();
     // Hands bytes to its standard input; false where it no longer takes
     // them (it ended: finish() says why).
     bool send(std::string_view bytes);
+    // Takes what it wrote on its standard output, up to `capacity` bytes;
+    // 0 at its end.
+    std::size_t receive(char* into, std::size_t capacity);
     // Closes its input and waits for its end.
     HelperEnd finish();
 
 private:
     pid_t pid_ = -1;
-    int input_ = -1, errors_ = -1;
+    int input_ = -1, output_ = -1, errors_ = -1;
+    std::thread::id main_thread_;
 };
 
 struct HelperMissing {

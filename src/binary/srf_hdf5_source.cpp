@@ -31,6 +31,7 @@ constexpr Member point_members[] = {
 template <std::size_t N>
 void check_members(hid_t type, const char* where, const Member (&members)[N]) {
     if (H5Tget_class(type) != H5T_COMPOUND) not_srf(std::string(where) + " is not a compound");
+    const std::size_t size = H5Tget_size(type);
     const int count = H5Tget_nmembers(type);
     if (count != static_cast<int>(N))
         not_srf(std::string(where) + " has " + std::to_string(count) + " members, not " + std::to_string(N));
@@ -44,6 +45,10 @@ void check_members(hid_t type, const char* where, const Member (&members)[N]) {
         if (H5Tget_class(*member) != members[i].kind || H5Tget_size(*member) != 4)
             not_srf(std::string(where) + "'s " + members[i].name + " is not a 4-byte " +
                     (members[i].kind == H5T_FLOAT ? "float" : "integer"));
+        // The library trusts the offsets a file states: one past the
+        // record's end would have it read beyond its buffers.
+        if (H5Tget_member_offset(type, i) + 4 > size)
+            not_srf(std::string(where) + "'s " + members[i].name + " lies past the end of its record");
     }
 }
 

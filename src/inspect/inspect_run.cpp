@@ -1,6 +1,6 @@
 #include "inspect/inspect_run.hpp"
 
-
+#include "binary/binary_srf_text.hpp"
 #include "command_line/program_identity.hpp"
 #include "moment/corner_fit.hpp"
 #include "run/file_mode_parts.hpp"
@@ -103,6 +103,7 @@ void run_inspection(const InspectOptions& o) {
     // Read the file in one pass: facts, findings, moment and moment rate.
     Inspection inspection(o.rigidity_pa, o.dt);
     MomentRate rate;
+    bool binary = false;  // SW4's binary SRF
     // A refusal is reported while the chunks' threads still live: one may
     // wait on a pipe that never ends, and the run must not wait for it.
     try {
@@ -111,8 +112,12 @@ void run_inspection(const InspectOptions& o) {
         // What the file is, told by its first lines.
         std::string head = peek_head(read, head_bytes, tells_cmt_list);
         if (looks_like_cmt_list(head)) return inspect_cmt_list(o, replaying(std::move(head), std::move(read)));
-        ReadingProgress progress(file.size());
-        TextChunks chunks(replaying(std::move(head), std::move(read)), o.threads);
+        // SW4's binary SRF is read back as its text; the library reads it by
+        // its name, which a pipe's bytes have not.
+        binary = looks_like_hdf5(head);
+        if (binary && file.size() == 0) refuse_srf(o, ModelError{0, "an HDF5 file, which is read by its name: give the file itself, not a pipe"});
+        ReadingProgress progress(binary ? 0 : file.size());
+        TextChunks chunks(binary ? binary_srf_text(o.srf_path) : replaying(std::move(head), std::move(read)), o.threads);
         ShowingInspection showing(inspection, progress);
         try {
             read_srf(chunks, showing);
@@ -147,7 +152,7 @@ void run_inspection(const InspectOptions& o) {
     for (const SolverReader* reader : solver_readers()) figures.verdicts.emplace_back(reader, reader->judge(figures.facts));
 
     say("");
-    say(" SRF file " + o.srf_path);
+    say(" SRF file " + o.srf_path + (binary ? " (SW4's binary SRF, HDF5: read as the SRF text it holds, whose lines the findings name)" : ""));
     say("");
     for (const std::string& text : inspect_console_lines(figures)) say(text);
     say("");
