@@ -16,6 +16,11 @@ text beside it, read here by the format's own rules:
   - SR1 every point's u1 samples, concatenated in the points' order;
   - the same bytes on one thread and on three.
 
+The inspector reads the binary file with the M0 of its text (1e-6), and
+refuses 200 damaged copies with status 65 and one line naming the file (or
+reads them where the damage left them whole), never crashing, and leaves
+its files as they were when it refuses.
+
 Then the failures a user meets: a model whose slip has two directions is
 refused before anything is written; the program copied away from its
 helper (exp-slipv-binary) says so and writes nothing; and a full disk
@@ -25,7 +30,9 @@ as it was, no temporary file, and a report naming the file, status 2.
 Exits 77 (skipped) where h5py is not installed.
 """
 import hashlib
+import json
 import os
+import random
 import shutil
 import subprocess
 import sys
@@ -53,7 +60,10 @@ def fail(text):
 
 
 def run(program, folder, *args):
-    return subprocess.run([program, *args], cwd=folder, capture_output=True, text=True, stdin=subprocess.DEVNULL)
+    # Bytes that are not UTF-8 are kept as lone surrogates, not fatal: a
+    # report must not carry them, which the damaged copies check.
+    return subprocess.run([program, *args], cwd=folder, capture_output=True, text=True, errors="surrogateescape",
+                          stdin=subprocess.DEVNULL)
 
 
 def members(dtype):
@@ -158,6 +168,55 @@ def check_model(program, name, model, extra=()):
         print(f"ok: {name}")
 
 
+def check_inspection(program, examples):
+    """The inspector reads the binary file as its text, and damaged copies
+    are refused with status 65 and one line, whatever they hold."""
+    with tempfile.TemporaryDirectory() as folder:
+        model = os.path.join(examples, "model.csv")
+        result = run(program, folder, "rupture", "--export=srf-sw4,srf-hdf5", "--tau=0.1", model)
+        if result.returncode != 0:
+            fail(f"inspection: the rupture failed: {result.stderr}")
+            return
+        moments = []
+        for name in ("Exp_Rupture_sw4.srf", "Exp_Rupture_sw4.h5"):
+            result = run(program, folder, "inspect", "--report", name)
+            if result.returncode != 0:
+                fail(f"inspection of {name}: status {result.returncode}: {result.stderr}")
+                return
+            report = json.load(open(os.path.join(folder, "Exp_Inspect_Report.json")))
+            moments.append(report["srf"]["moment_Nm"])
+        if abs(moments[0] - moments[1]) > 1e-6 * moments[0]:
+            fail(f"inspection: M0 {moments[1]} of the binary file, {moments[0]} of the text")
+        data = open(os.path.join(folder, "Exp_Rupture_sw4.h5"), "rb").read()
+        rng = random.Random(20261216)
+        before = {name: digest(os.path.join(folder, name)) for name in os.listdir(folder) if name.startswith("Exp_Inspect")}
+        statuses = {}
+        for i in range(200):
+            damaged = bytearray(data)
+            if i % 3 == 0:
+                damaged = damaged[:rng.randrange(8, len(damaged))]
+            else:
+                reach = min(len(damaged), 4096) if i % 3 == 1 else len(damaged)
+                for _ in range(rng.randint(1, 20)):
+                    damaged[rng.randrange(reach)] = rng.randrange(256)
+            with open(os.path.join(folder, "damaged.h5"), "wb") as f:
+                f.write(damaged)
+            result = run(program, folder, "inspect", "damaged.h5")
+            statuses[result.returncode] = statuses.get(result.returncode, 0) + 1
+            lines = result.stderr.splitlines()
+            if result.returncode == 65:
+                if len(lines) != 1 or not lines[0].startswith("exp-slipv: damaged.h5:") or not lines[0].isprintable():
+                    fail(f"damaged copy {i}: not one line naming the file: {result.stderr!r}")
+                after = {name: digest(os.path.join(folder, name)) for name in before}
+                if after != before:
+                    fail(f"damaged copy {i}: refused, yet the inspection's files changed")
+            elif result.returncode == 0:
+                before = {name: digest(os.path.join(folder, name)) for name in before}
+            else:
+                fail(f"damaged copy {i}: status {result.returncode}: {result.stderr!r}")
+        print(f"ok: 200 damaged copies, statuses {statuses}")
+
+
 def check_failures(program, examples):
     with tempfile.TemporaryDirectory() as folder:
         # Slip in two directions: SW4's reader takes u1 only.
@@ -205,6 +264,7 @@ def main():
             check_model(program, name, os.path.join(real, name), ("--dt=0.05",))
     else:
         print(f"the real models are absent ({real}): not read")
+    check_inspection(program, examples)
     check_failures(program, examples)
     sys.exit(1 if failures else 0)
 

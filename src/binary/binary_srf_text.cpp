@@ -1,5 +1,6 @@
 #include "binary/binary_srf_text.hpp"
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -36,6 +37,9 @@ ReadBytes binary_srf_text(const std::string& path) {
             throw ModelError{0, "the HDF5 library failed on it (signal " + std::to_string(end.signal) + "): a damaged file"};
         if (end.call.empty()) throw ModelError{0, "not SW4's binary SRF: " + end.text_problem};
         if (end.error == 0) throw ModelError{0, "the HDF5 library cannot read it: a damaged file, or not SW4's binary SRF"};
+        // The helper may take a bounded memory for a file: one that asks
+        // for more is damaged.
+        if (end.error == ENOMEM) throw ModelError{0, "the HDF5 library would need more memory than a file of its kind: a damaged file"};
         throw ModelReadFailure{"cannot read '" + path + "': " + std::strerror(end.error)};
     };
 }

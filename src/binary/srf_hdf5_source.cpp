@@ -26,6 +26,24 @@ constexpr Member point_members[] = {
 
 [[noreturn]] void not_srf(const std::string& what) { throw std::runtime_error(what); }
 
+// A name from the file, fit for a report line: bytes that are not
+// printable ASCII written as \xNN.
+std::string shown(const char* name) {
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string out;
+    for (const char* at = name; at && *at; ++at) {
+        const auto byte = static_cast<unsigned char>(*at);
+        if (byte >= 0x20 && byte < 0x7f) {
+            out += static_cast<char>(byte);
+        } else {
+            out += "\\x";
+            out += hex[byte >> 4];
+            out += hex[byte & 15];
+        }
+    }
+    return out;
+}
+
 // The stored type is a compound of exactly these members, in this order,
 // each of 4 bytes: what SW4's reader takes.
 template <std::size_t N>
@@ -37,7 +55,7 @@ void check_members(hid_t type, const char* where, const Member (&members)[N]) {
         not_srf(std::string(where) + " has " + std::to_string(count) + " members, not " + std::to_string(N));
     for (unsigned i = 0; i < N; ++i) {
         char* name = H5Tget_member_name(type, i);
-        const std::string got = name ? name : "";
+        const std::string got = shown(name);
         H5free_memory(name);
         if (got != members[i].name)
             not_srf(std::string(where) + "'s member " + std::to_string(i + 1) + " is '" + got + "', not '" + members[i].name + "'");

@@ -32,9 +32,24 @@ bool same_word(std::string_view text, std::string_view word) {
     return true;
 }
 
+// A field quoted in a report: its first 40 bytes, those that are not
+// printable ASCII written as \xNN, so that a binary file's bytes never
+// reach the terminal.
 std::string shown(std::string_view text) {
     constexpr std::size_t longest = 40;
-    return "'" + std::string(text.substr(0, longest)) + (text.size() > longest ? "...'" : "'");
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string out = "'";
+    for (const char c : text.substr(0, longest)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7f) {
+            out += c;
+        } else {
+            out += "\\x";
+            out += hex[byte >> 4];
+            out += hex[byte & 15];
+        }
+    }
+    return out + (text.size() > longest ? "...'" : "'");
 }
 
 // The fields of the text in order, with their lines; the lines' own facts
