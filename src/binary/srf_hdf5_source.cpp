@@ -10,20 +10,6 @@ namespace exp_slipv {
 
 namespace {
 
-struct Member {
-    const char* name;
-    H5T_class_t kind;  // H5T_FLOAT or H5T_INTEGER, 4 bytes each
-};
-
-constexpr Member plane_members[] = {{"ELON", H5T_FLOAT}, {"ELAT", H5T_FLOAT}, {"NSTK", H5T_INTEGER}, {"NDIP", H5T_INTEGER},
-                                    {"LEN", H5T_FLOAT},  {"WID", H5T_FLOAT},  {"STK", H5T_FLOAT},    {"DIP", H5T_FLOAT},
-                                    {"DTOP", H5T_FLOAT}, {"SHYP", H5T_FLOAT}, {"DHYP", H5T_FLOAT}};
-constexpr Member point_members[] = {
-    {"LON", H5T_FLOAT},   {"LAT", H5T_FLOAT},  {"DEP", H5T_FLOAT},   {"STK", H5T_FLOAT},   {"DIP", H5T_FLOAT},
-    {"AREA", H5T_FLOAT},  {"TINIT", H5T_FLOAT}, {"DT", H5T_FLOAT},   {"VS", H5T_FLOAT},    {"DEN", H5T_FLOAT},
-    {"RAKE", H5T_FLOAT},  {"SLIP1", H5T_FLOAT}, {"NT1", H5T_INTEGER}, {"SLIP2", H5T_FLOAT}, {"NT2", H5T_INTEGER},
-    {"SLIP3", H5T_FLOAT}, {"NT3", H5T_INTEGER}};
-
 [[noreturn]] void not_srf(const std::string& what) { throw std::runtime_error(what); }
 
 // A name from the file, fit for a report line: bytes that are not
@@ -46,23 +32,23 @@ std::string shown(const char* name) {
 
 // The stored type is a compound of exactly these members, in this order,
 // each of 4 bytes: what SW4's reader takes.
-template <std::size_t N>
-void check_members(hid_t type, const char* where, const Member (&members)[N]) {
+void check_members(hid_t type, const char* where, std::span<const Member> members) {
+    const std::size_t expected = members.size();
     if (H5Tget_class(type) != H5T_COMPOUND) not_srf(std::string(where) + " is not a compound");
     const std::size_t size = H5Tget_size(type);
     const int count = H5Tget_nmembers(type);
-    if (count != static_cast<int>(N))
-        not_srf(std::string(where) + " has " + std::to_string(count) + " members, not " + std::to_string(N));
-    for (unsigned i = 0; i < N; ++i) {
+    if (count != static_cast<int>(expected))
+        not_srf(std::string(where) + " has " + std::to_string(count) + " members, not " + std::to_string(expected));
+    for (unsigned i = 0; i < expected; ++i) {
         char* name = H5Tget_member_name(type, i);
         const std::string got = shown(name);
         H5free_memory(name);
         if (got != members[i].name)
             not_srf(std::string(where) + "'s member " + std::to_string(i + 1) + " is '" + got + "', not '" + members[i].name + "'");
         Handle member = made("read", H5Tclose, [&] { return H5Tget_member_type(type, i); });
-        if (H5Tget_class(*member) != members[i].kind || H5Tget_size(*member) != 4)
+        if (H5Tget_class(*member) != (members[i].integer ? H5T_INTEGER : H5T_FLOAT) || H5Tget_size(*member) != 4)
             not_srf(std::string(where) + "'s " + members[i].name + " is not a 4-byte " +
-                    (members[i].kind == H5T_FLOAT ? "float" : "integer"));
+                    (members[i].integer ? "integer" : "float"));
         // The library trusts the offsets a file states: one past the
         // record's end would have it read beyond its buffers.
         if (H5Tget_member_offset(type, i) + 4 > size)
@@ -115,7 +101,7 @@ SrfHdf5Source::SrfHdf5Source(const std::string& path) {
     if (H5Aexists(*file, "PLANE") > 0) {
         Handle attribute = made("read", H5Aclose, [&] { return H5Aopen(*file, "PLANE", H5P_DEFAULT); });
         Handle type = made("read", H5Tclose, [&] { return H5Aget_type(*attribute); });
-        check_members(*type, "PLANE", plane_members);
+        check_members(*type, "PLANE", plane_members());
         Handle space = made("read", H5Sclose, [&] { return H5Aget_space(*attribute); });
         planes_.resize(length_of(*space, "PLANE"));
         const Handle memory = plane_type();
@@ -127,7 +113,7 @@ SrfHdf5Source::SrfHdf5Source(const std::string& path) {
     Handle samples = made("read", H5Dclose, [&] { return H5Dopen2(*file, "SR1", H5P_DEFAULT); });
     {
         Handle type = made("read", H5Tclose, [&] { return H5Dget_type(*points); });
-        check_members(*type, "POINTS", point_members);
+        check_members(*type, "POINTS", point_members());
         Handle space = made("read", H5Sclose, [&] { return H5Dget_space(*points); });
         point_count_ = length_of(*space, "POINTS");
     }

@@ -2,51 +2,39 @@
 
 namespace exp_slipv {
 
-Handle plane_type() {
-    Handle type = made("type", H5Tclose, [] { return H5Tcreate(H5T_COMPOUND, sizeof(PlaneRecord)); });
-    const auto member = [&](const char* name, std::size_t offset, hid_t kind) {
-        checked("type", [&] { return H5Tinsert(*type, name, offset, kind); });
-    };
-    member("ELON", HOFFSET(PlaneRecord, elon), H5T_NATIVE_FLOAT);
-    member("ELAT", HOFFSET(PlaneRecord, elat), H5T_NATIVE_FLOAT);
-    member("NSTK", HOFFSET(PlaneRecord, nstk), H5T_NATIVE_INT);
-    member("NDIP", HOFFSET(PlaneRecord, ndip), H5T_NATIVE_INT);
-    member("LEN", HOFFSET(PlaneRecord, len), H5T_NATIVE_FLOAT);
-    member("WID", HOFFSET(PlaneRecord, wid), H5T_NATIVE_FLOAT);
-    member("STK", HOFFSET(PlaneRecord, stk), H5T_NATIVE_FLOAT);
-    member("DIP", HOFFSET(PlaneRecord, dip), H5T_NATIVE_FLOAT);
-    member("DTOP", HOFFSET(PlaneRecord, dtop), H5T_NATIVE_FLOAT);
-    member("SHYP", HOFFSET(PlaneRecord, shyp), H5T_NATIVE_FLOAT);
-    member("DHYP", HOFFSET(PlaneRecord, dhyp), H5T_NATIVE_FLOAT);
+namespace {
+
+constexpr Member planes[] = {
+    {"ELON", HOFFSET(PlaneRecord, elon), false}, {"ELAT", HOFFSET(PlaneRecord, elat), false},
+    {"NSTK", HOFFSET(PlaneRecord, nstk), true},  {"NDIP", HOFFSET(PlaneRecord, ndip), true},
+    {"LEN", HOFFSET(PlaneRecord, len), false},   {"WID", HOFFSET(PlaneRecord, wid), false},
+    {"STK", HOFFSET(PlaneRecord, stk), false},   {"DIP", HOFFSET(PlaneRecord, dip), false},
+    {"DTOP", HOFFSET(PlaneRecord, dtop), false}, {"SHYP", HOFFSET(PlaneRecord, shyp), false},
+    {"DHYP", HOFFSET(PlaneRecord, dhyp), false}};
+
+constexpr Member points[] = {
+    {"LON", HOFFSET(PointRecord, lon), false},     {"LAT", HOFFSET(PointRecord, lat), false},
+    {"DEP", HOFFSET(PointRecord, dep), false},     {"STK", HOFFSET(PointRecord, stk), false},
+    {"DIP", HOFFSET(PointRecord, dip), false},     {"AREA", HOFFSET(PointRecord, area), false},
+    {"TINIT", HOFFSET(PointRecord, tinit), false}, {"DT", HOFFSET(PointRecord, dt), false},
+    {"VS", HOFFSET(PointRecord, vs), false},       {"DEN", HOFFSET(PointRecord, den), false},
+    {"RAKE", HOFFSET(PointRecord, rake), false},   {"SLIP1", HOFFSET(PointRecord, slip1), false},
+    {"NT1", HOFFSET(PointRecord, nt1), true},      {"SLIP2", HOFFSET(PointRecord, slip2), false},
+    {"NT2", HOFFSET(PointRecord, nt2), true},      {"SLIP3", HOFFSET(PointRecord, slip3), false},
+    {"NT3", HOFFSET(PointRecord, nt3), true}};
+
+}  // namespace
+
+std::span<const Member> plane_members() { return planes; }
+std::span<const Member> point_members() { return points; }
+
+Handle record_type(std::span<const Member> members, std::size_t record_size) {
+    Handle type = made("type", H5Tclose, [&] { return H5Tcreate(H5T_COMPOUND, record_size); });
+    for (const Member& m : members)
+        checked("type", [&] { return H5Tinsert(*type, m.name, m.offset, m.integer ? H5T_NATIVE_INT : H5T_NATIVE_FLOAT); });
     return type;
 }
 
-Handle point_type() {
-    Handle type = made("type", H5Tclose, [] { return H5Tcreate(H5T_COMPOUND, sizeof(PointRecord)); });
-    const auto member = [&](const char* name, std::size_t offset, hid_t kind) {
-        checked("type", [&] { return H5Tinsert(*type, name, offset, kind); });
-    };
-    member("LON", HOFFSET(PointRecord, lon), H5T_NATIVE_FLOAT);
-    member("LAT", HOFFSET(PointRecord, lat), H5T_NATIVE_FLOAT);
-    member("DEP", HOFFSET(PointRecord, dep), H5T_NATIVE_FLOAT);
-    member("STK", HOFFSET(PointRecord, stk), H5T_NATIVE_FLOAT);
-    member("DIP", HOFFSET(PointRecord, dip), H5T_NATIVE_FLOAT);
-    member("AREA", HOFFSET(PointRecord, area), H5T_NATIVE_FLOAT);
-    member("TINIT", HOFFSET(PointRecord, tinit), H5T_NATIVE_FLOAT);
-    member("DT", HOFFSET(PointRecord, dt), H5T_NATIVE_FLOAT);
-    member("VS", HOFFSET(PointRecord, vs), H5T_NATIVE_FLOAT);
-    member("DEN", HOFFSET(PointRecord, den), H5T_NATIVE_FLOAT);
-    member("RAKE", HOFFSET(PointRecord, rake), H5T_NATIVE_FLOAT);
-    member("SLIP1", HOFFSET(PointRecord, slip1), H5T_NATIVE_FLOAT);
-    member("NT1", HOFFSET(PointRecord, nt1), H5T_NATIVE_INT);
-    member("SLIP2", HOFFSET(PointRecord, slip2), H5T_NATIVE_FLOAT);
-    member("NT2", HOFFSET(PointRecord, nt2), H5T_NATIVE_INT);
-    member("SLIP3", HOFFSET(PointRecord, slip3), H5T_NATIVE_FLOAT);
-    member("NT3", HOFFSET(PointRecord, nt3), H5T_NATIVE_INT);
-    return type;
-}
-
-// The same members without the gaps a struct may have: the file's type.
 Handle packed(const Handle& memory) {
     Handle type = made("type", H5Tclose, [&] { return H5Tcopy(*memory); });
     checked("type", [&] { return H5Tpack(*type); });
