@@ -162,7 +162,7 @@ def check_model(program, name, model, extra=()):
             digests.append(digest(os.path.join(folder, "Exp_Rupture_sw4.h5")))
         if digests[0] != digests[1]:
             fail(f"{name}: the file differs between one thread and three")
-        if " SRF for SW4 (HDF5) is stored in Exp_Rupture_sw4.h5" not in result.stdout:
+        if " SRF for SW4's rupturehdf5 is stored in Exp_Rupture_sw4.h5" not in result.stdout:
             fail(f"{name}: the transcript names no HDF5 file: {result.stdout}")
         check_against_text(name, os.path.join(folder, "Exp_Rupture_sw4.h5"), os.path.join(folder, "Exp_Rupture_sw4.srf"))
         print(f"ok: {name}")

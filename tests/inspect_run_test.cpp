@@ -706,7 +706,8 @@ TEST(Inspect, OnePointsDtSetsNoGridBeforeTheFileIsRead) {
         write_file(dir.file("f.srf"), replaced(fine_then_coarse_srf, "10 4 0 0\n", "10 4 0 \xf6\xc8\n"));
         const Outcome result = inspect(dir.path(), {"f.srf"});
         EXPECT_EQ(result.status, 65);
-        EXPECT_EQ(result.err, "exp-slipv: f.srf:8: '\xf6\xc8' where a number must be\n");
+        // Bytes that are not printable ASCII are shown, never echoed.
+        EXPECT_EQ(result.err, "exp-slipv: f.srf:8: '\\xf6\\xc8' where a number must be\n");
     }
     // What the fuzzer found: refused at its line 13 (its cost is measured
     // in bench/inspect_hostile.sh).
