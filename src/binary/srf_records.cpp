@@ -1,5 +1,6 @@
 #include "binary/srf_records.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <stdexcept>
 
@@ -7,19 +8,21 @@ namespace exp_slipv {
 
 namespace {
 
+constexpr std::size_t buffer_bytes = std::size_t{1} << 20;
+
 template <class Number>
-Number parsed(const std::string& token) {
+Number parsed(std::string_view token) {
     Number value{};
     const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
-    if (error != std::errc() || end != token.data() + token.size()) throw std::runtime_error("not a number: " + token);
+    if (error != std::errc() || end != token.data() + token.size()) throw std::runtime_error("not a number: " + std::string(token));
     return value;
 }
 
 }  // namespace
 
-SrfTextRecords::SrfTextRecords(std::FILE* in) : in_(in) {
+SrfTextRecords::SrfTextRecords(std::FILE* in) : in_(in), buffer_(buffer_bytes) {
     version_ = real();
-    std::string word = token();
+    std::string word(token());
     if (word == "PLANE") {
         const int count = whole();
         for (int i = 0; i < count; ++i) {
@@ -29,22 +32,41 @@ SrfTextRecords::SrfTextRecords(std::FILE* in) : in_(in) {
             p.dtop = real(), p.shyp = real(), p.dhyp = real();
             planes_.push_back(p);
         }
-        word = token();
+        word = std::string(token());
     }
     if (word != "POINTS") throw std::runtime_error("no POINTS block");
     point_count_ = points_left_ = parsed<long long>(token());
     if (point_count_ < 0) throw std::runtime_error("a negative POINTS count");
 }
 
-std::string SrfTextRecords::token() {
-    std::string out;
-    int c = getc_unlocked(in_);
-    while (c == ' ' || c == '\n') c = getc_unlocked(in_);
-    while (c != EOF && c != ' ' && c != '\n') {
-        out += static_cast<char>(c);
-        c = getc_unlocked(in_);
+bool SrfTextRecords::refill() {
+    // The part of a token already read goes to the front.
+    std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(at_), buffer_.begin() + static_cast<std::ptrdiff_t>(end_),
+              buffer_.begin());
+    end_ -= at_;
+    at_ = 0;
+    if (end_ == buffer_.size()) throw std::runtime_error("a token longer than the buffer");
+    const std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, in_);
+    end_ += got;
+    return got > 0;
+}
+
+std::string_view SrfTextRecords::token() {
+    for (;;) {
+        while (at_ < end_ && (buffer_[at_] == ' ' || buffer_[at_] == '\n')) ++at_;
+        if (at_ < end_) break;
+        if (!refill()) throw std::runtime_error("the text ended early");
     }
-    if (out.empty()) throw std::runtime_error("the text ended early");
+    std::size_t stop = at_;
+    for (;;) {
+        while (stop < end_ && buffer_[stop] != ' ' && buffer_[stop] != '\n') ++stop;
+        if (stop < end_) break;
+        const std::size_t offset = stop - at_;
+        if (!refill()) break;  // the last token, at the end of the text
+        stop = at_ + offset;
+    }
+    const std::string_view out(buffer_.data() + at_, stop - at_);
+    at_ = stop;
     return out;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace exp_slipv {
@@ -38,10 +39,15 @@ public:
     bool next(PointRecord& point, std::vector<float>& samples);
 
 private:
-    std::string token();
+    std::string_view token();
     float real();
     int whole();
+    bool refill();
     std::FILE* in_;
+    // What has been read and not yet taken: tokens are found in place, and
+    // one that straddles a refill is moved to the buffer's start first.
+    std::vector<char> buffer_;
+    std::size_t at_ = 0, end_ = 0;
     float version_ = 0.0f;
     std::vector<PlaneRecord> planes_;
     long long point_count_ = 0, points_left_ = 0;
