@@ -5,6 +5,8 @@
 //
 //   exp-slipv-binary write-srf-hdf5 PATH < SRF text
 //   exp-slipv-binary read-srf-hdf5 PATH > SRF text
+//   exp-slipv-binary write-nrf PATH CRS < point records (nrf_stream.hpp)
+//   exp-slipv-binary check-projection CRS
 //
 // The text read back holds each value as the shortest decimal that reads
 // back to its float32, so that the text is the file.
@@ -23,6 +25,9 @@
 
 #include <charconv>
 
+#include "binary/nrf_sink.hpp"
+#include "binary/nrf_stream.hpp"
+#include "binary/projection.hpp"
 #include "binary/srf_hdf5_sink.hpp"
 #include "binary/srf_hdf5_source.hpp"
 #include "binary/srf_records.hpp"
@@ -126,17 +131,70 @@ int read_srf_hdf5(const std::string& path) {
     return 0;
 }
 
+// Exactly `size` bytes of standard input; false at its end before any.
+bool read_exactly(void* into, std::size_t size) {
+    const std::size_t got = std::fread(into, 1, size, stdin);
+    if (got == size) return true;
+    if (std::ferror(stdin)) throw exp_slipv::Hdf5Failure{errno, "read"};
+    if (got == 0) return false;
+    throw std::runtime_error("the points ended inside a record");
+}
+
+int write_nrf(const std::string& path, const std::string& crs) {
+    using namespace exp_slipv;
+    const Projection projection(crs);
+    std::uint64_t count = 0;
+    if (!read_exactly(&count, sizeof count)) throw std::runtime_error("no point count");
+    NrfSink sink(path, static_cast<std::size_t>(count));
+    std::vector<NrfVector> centres;
+    std::vector<NrfSubfault> subfaults;
+    std::vector<std::uint64_t> counts;
+    std::vector<double> samples[3];
+    const auto hand_on = [&] {
+        sink.append(centres, subfaults, counts, samples);
+        centres.clear(), subfaults.clear(), counts.clear();
+        for (std::vector<double>& component : samples) component.clear();
+    };
+    for (std::uint64_t i = 0; i < count; ++i) {
+        NrfPointRecord record{};
+        if (!read_exactly(&record, sizeof record)) throw std::runtime_error("the points ended early");
+        NrfVector centre{0.0, 0.0, record.z_m};
+        projection.project(record.lon_deg, record.lat_deg, centre.x, centre.y);
+        centres.push_back(centre);
+        subfaults.push_back(record.subfault);
+        for (int c = 0; c < 3; ++c) {
+            counts.push_back(record.counts[c]);
+            std::vector<double>& component = samples[c];
+            const std::size_t at = component.size();
+            component.resize(at + record.counts[c]);
+            if (record.counts[c] > 0 && !read_exactly(component.data() + at, record.counts[c] * sizeof(double)))
+                throw std::runtime_error("the points ended early");
+        }
+        if (centres.size() == points_per_write) hand_on();
+    }
+    hand_on();
+    char extra = 0;
+    if (read_exactly(&extra, 1)) throw std::runtime_error("more than the points counted");
+    sink.close();
+    return 0;
+}
+
+int check_projection(const std::string& crs) {
+    const exp_slipv::Projection projection(crs);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool writing = argc == 3 && std::strcmp(argv[1], "write-srf-hdf5") == 0;
-    const bool reading = argc == 3 && std::strcmp(argv[1], "read-srf-hdf5") == 0;
-    if (!writing && !reading) {
-        std::fprintf(stderr, "text usage: write-srf-hdf5 PATH | read-srf-hdf5 PATH\n");
-        return 2;
-    }
+    const std::string command = argc >= 2 ? argv[1] : "";
     try {
-        return writing ? write_srf_hdf5(argv[2]) : read_srf_hdf5(argv[2]);
+        if (argc == 3 && command == "write-srf-hdf5") return write_srf_hdf5(argv[2]);
+        if (argc == 3 && command == "read-srf-hdf5") return read_srf_hdf5(argv[2]);
+        if (argc == 4 && command == "write-nrf") return write_nrf(argv[2], argv[3]);
+        if (argc == 3 && command == "check-projection") return check_projection(argv[2]);
+        std::fprintf(stderr, "text usage: write-srf-hdf5 PATH | read-srf-hdf5 PATH | write-nrf PATH CRS | check-projection CRS\n");
+        return 2;
     } catch (const exp_slipv::Hdf5Failure& failure) {
         std::fprintf(stderr, "%d %s\n", failure.error, failure.call);
     } catch (const std::exception& error) {

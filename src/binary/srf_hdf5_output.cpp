@@ -1,12 +1,11 @@
 #include "binary/srf_hdf5_output.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "binary/helper_process.hpp"
+#include "binary/helper_failure.hpp"
 #include "parallel/parallel.hpp"
 #include "parallel/progress.hpp"
 #include "textio/units.hpp"
@@ -45,15 +44,7 @@ void write_srf_hdf5(int unit, const std::string& path, const SrfContent& content
             progress.update(static_cast<double>(piece + 1), static_cast<double>(pieces));
         });
     const HelperEnd end = helper->finish();
-    if (!end.ok) {
-        if (end.signal != 0)
-            textio::fail_replacement(unit, "exp-slipv-binary, which writes it, ended on signal " + std::to_string(end.signal), "write");
-        if (end.call.empty())
-            textio::fail_replacement(unit, "exp-slipv-binary, which writes it, failed: " + end.text_problem, "write");
-        // A library that writes as it creates the file fails on a write.
-        const bool writing = end.error == ENOSPC || end.error == EDQUOT || end.error == EFBIG || end.error == EIO;
-        textio::fail_replacement(unit, end.error, writing ? "write" : end.call.c_str());
-    }
+    if (!end.ok) fail_helper_writing(unit, end);
     textio::take_back_replacement(unit);
     textio::close_unit(unit);
     textio::settle_early(unit);

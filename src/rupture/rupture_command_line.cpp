@@ -18,6 +18,8 @@ enum OptionId : int {
     opt_stf_path,
     opt_steps,
     opt_stf_reuse,
+    opt_projection,
+    opt_shift_onsets,
 };
 
 const option own_options[] = {
@@ -26,6 +28,8 @@ const option own_options[] = {
     {"stf-path", required_argument, nullptr, opt_stf_path},
     {"steps", required_argument, nullptr, opt_steps},
     {"stf-reuse", no_argument, nullptr, opt_stf_reuse},
+    {"projection", required_argument, nullptr, opt_projection},
+    {"shift-onsets", no_argument, nullptr, opt_shift_onsets},
 };
 
 const option* long_options() {
@@ -94,6 +98,10 @@ Checked<std::int64_t> steps_option(std::string_view text) {
     return static_cast<std::int64_t>(count);
 }
 
+bool needs_projection(const RuptureOptions& o) {
+    return std::any_of(o.layouts.begin(), o.layouts.end(), [](const SrfLayout* l) { return l->needs_projection; });
+}
+
 bool external_functions(const RuptureOptions& o) {
     return std::any_of(o.point_layouts.begin(), o.point_layouts.end(), [](const PointSourceLayout* l) { return l->external_functions; });
 }
@@ -132,6 +140,7 @@ RuptureCommandLine parse_rupture_command_line(int argc, char** argv) {
     bool shape_given = false;
     ShapeValues shape_values;
     std::vector<std::string> function_options;  // those that need the function files
+    std::vector<std::string> projection_options;  // those for files in mesh coordinates
     OptionReader reader(argc, argv, long_options());
     while (const std::optional<OptionReader::Option> option = reader.next()) {
         const auto [code, name, value] = *option;
@@ -179,6 +188,15 @@ RuptureCommandLine parse_rupture_command_line(int argc, char** argv) {
                 o.cmt.reuse = true;
                 function_options.push_back(name);
                 break;
+            case opt_projection:
+                if (value.empty()) return fail(refused(name, value, "an empty CRS"));
+                o.projection = value;
+                projection_options.push_back(name);
+                break;
+            case opt_shift_onsets:
+                o.shift_onsets = true;
+                projection_options.push_back(name);
+                break;
             default:
                 if (std::string e; take_shared(code, name, value, o.threads, o.report, e)) {
                     if (!e.empty()) return fail(e);
@@ -202,6 +220,10 @@ RuptureCommandLine parse_rupture_command_line(int argc, char** argv) {
     o.defaults.pulse = {shape, shape_values, shape_given};
     if (!function_options.empty() && !external_functions(o))
         return fail("--" + function_options.front() + " is for the function files of --export=cmtsolution-stf, which is not asked for");
+    if (!projection_options.empty() && !needs_projection(o))
+        return fail("--" + projection_options.front() + " is for the mesh coordinates of --export=nrf, which is not asked for");
+    if (needs_projection(o) && o.projection.empty())
+        return fail("--export=nrf needs --projection=CRS, the mesh's projection (a PROJ string or an EPSG code)");
     if (o.cmt.origin_time && o.point_layouts.empty())
         return fail("--origin-time is for the CMTSOLUTION lists of --export=cmtsolution or cmtsolution-stf, which are not asked for");
     if (o.layouts.empty() && o.point_layouts.empty()) o.layouts.push_back(find_srf_layout(default_layout));
@@ -253,6 +275,10 @@ Output:
       --steps=NSTEP             the function files at least NSTEP values long
       --stf-reuse               a source whose pulse is the first source's
                                 takes "reuse", its onset rounded to a step
+      --projection=CRS          the mesh's projection for nrf, in metres: a
+                                PROJ string ("+proj=utm +zone=19 +south
+                                +datum=WGS84 +units=m") or "EPSG:32719"
+      --shift-onsets            nrf's onsets moved so that the earliest is 0
       --output-dir=DIR          write the files into DIR, which must exist
       --report                  also write the figures to Exp_Rupture_Report.json
       --threads=N               work on N threads (default: every core); the

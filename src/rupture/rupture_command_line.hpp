@@ -23,6 +23,8 @@ struct RuptureOptions {
     std::vector<const SrfLayout*> layouts;  // in the order given, each once
     std::vector<const PointSourceLayout*> point_layouts;  // likewise
     CmtChoices cmt;
+    std::string projection;                 // the mesh's, for files in its coordinates
+    bool shift_onsets = false;              // their earliest onset moved to 0
     std::string output_dir;                 // empty: the current directory
     bool report = false;
     int threads = 1;

@@ -6,6 +6,8 @@
 #include <optional>
 #include <unordered_map>
 
+#include "binary/nrf_output.hpp"
+#include "command_line/option_parsing.hpp"
 #include "command_line/program_identity.hpp"
 #include "run/file_mode_parts.hpp"
 #include "model/model_error.hpp"
@@ -112,7 +114,7 @@ std::vector<OutputFile> output_files(const RuptureOptions& o) {
     std::vector<OutputFile> files;
     for (std::size_t i = 0; i < o.layouts.size(); ++i)
         files.push_back({first_srf_unit + static_cast<int>(i), std::string(o.layouts[i]->file_name),
-                         "SRF for " + std::string(o.layouts[i]->reader) + " is stored in"});
+                         std::string(o.layouts[i]->kind) + " for " + std::string(o.layouts[i]->reader) + " is stored in"});
     for (std::size_t i = 0; i < o.point_layouts.size(); ++i) {
         const PointSourceLayout& layout = *o.point_layouts[i];
         files.push_back({first_list_unit + static_cast<int>(i), std::string(layout.file_name),
@@ -160,6 +162,8 @@ SrfContent srf_content(const RuptureOptions& o, const RuptureModel& model, const
     content.dt = plans.dt();
     for (const SegmentLayout& segment : segments) content.planes.push_back(segment.plane);
     content.provenance = {"written by exp-slipv " EXP_SLIPV_VERSION, "command: " + o.command};
+    content.projection = o.projection;
+    content.shift_onsets = o.shift_onsets;
     content.samples = [&plans, &model](std::size_t point, std::vector<double>& along, std::vector<double>& across) {
         plans.samples(model.subfaults[point], along);
         plans.across_samples(model.subfaults[point], across);
@@ -245,6 +249,11 @@ int rupture_main(int argc, char** argv) {
         case RuptureCommandLine::Action::usage_error: return report_usage_error(line.error, "rupture");
         case RuptureCommandLine::Action::run: break;
     }
+    // PROJ judges the projection before any work: a CRS it cannot use is a
+    // usage error like any other value.
+    if (!line.options.projection.empty())
+        if (const std::optional<std::string> problem = projection_problem(line.options.projection))
+            return report_usage_error(refused("projection", line.options.projection, *problem), "rupture");
     run_file_mode(argc, argv, [&line] { run_rupture(line.options); });
 }
 

@@ -44,6 +44,9 @@ struct SrfLayout {
     // Where set, the file is not SRF text but this writer's form of the
     // same content (the text's values as the fields above lay them out).
     SrfWriter writer = nullptr;
+    std::string_view kind = "SRF";  // what the transcript calls the file
+    // Its positions are in the mesh's projection, which --projection names.
+    bool needs_projection = false;
 };
 
 bool register_srf_layout(const SrfLayout& layout);

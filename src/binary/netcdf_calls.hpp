@@ -1,0 +1,29 @@
+// The netCDF library's calls as the helper makes them: each checked, a
+// system's error thrown as Hdf5Failure (the helper reports both libraries'
+// failures alike), any other as std::runtime_error in the library's words.
+#pragma once
+
+#include <netcdf.h>
+
+#include <cerrno>
+#include <stdexcept>
+#include <string>
+
+#include "binary/hdf5_calls.hpp"
+
+namespace exp_slipv {
+
+// `what` is the report's word for the call (open, read, write, close).
+template <class Call>
+void nc_checked(const char* what, Call call) {
+    errno = 0;
+    const int status = call();
+    if (status == NC_NOERR) return;
+    // Positive statuses are the system's errors; a failure of the HDF5
+    // layer beneath leaves the system's error in errno.
+    if (status > 0) throw Hdf5Failure{status, what};
+    if (errno != 0) throw Hdf5Failure{errno, what};
+    throw std::runtime_error(nc_strerror(status));
+}
+
+}  // namespace exp_slipv
