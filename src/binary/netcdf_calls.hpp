@@ -19,10 +19,11 @@ void nc_checked(const char* what, Call call) {
     errno = 0;
     const int status = call();
     if (status == NC_NOERR) return;
-    // Positive statuses are the system's errors; a failure of the HDF5
-    // layer beneath leaves the system's error in errno.
-    if (status > 0) throw Hdf5Failure{status, what};
+    // A failure of the HDF5 layer beneath leaves the system's error in
+    // errno; a positive status is the library's guess at one (it reports a
+    // file it cannot create as EACCES whatever stopped it).
     if (errno != 0) throw Hdf5Failure{errno, what};
+    if (status > 0) throw Hdf5Failure{status, what};
     throw std::runtime_error(nc_strerror(status));
 }
 

@@ -1,0 +1,337 @@
+#!/usr/bin/env python3
+"""SeisSol's point-source file (NRF), read with netCDF4 as SeisSol reads it.
+
+    nrf_test.py PROGRAM EXAMPLES SHARED
+
+For each model (the example table, a two-direction SRF built here, and
+SHARED/real-models/us20003k7a.fsp where it is), `--export=nrf,srf-seissol`
+writes the NRF beside the text SRF of the same run, and the NRF is checked
+by the format's own rules, against values worked out here:
+
+  - exactly its types (Vector3, Subfault, Subfault_units), dimensions
+    (source, sroffset = source + 1, direction = 3, sample1..3) and
+    variables, with their types and units;
+  - every centre within 1 mm of pyproj's projection of the subfault's
+    longitude and latitude as the model file gives them, z = -depth;
+  - tan1, tan2 and normal equal to the north-east-down formulas (written out
+    here) turned east-north-up, to 1e-12: unit vectors, orthogonal;
+  - mu, area, tinit, timestep and every point's samples those of the text
+    SRF (to its 7 digits), the offsets their counts;
+  - mu area sum(rate) timestep over the points within 1e-6 of the report's M0;
+  - the same bytes on one thread and on three, and from run to run;
+  - --shift-onsets moves every onset by the earliest.
+
+Then the failures a user meets: a projection PROJ cannot use (a usage
+error, status 64, one line and the help line), no --projection at all, and
+a full disk under the helper's writes (status 2, the folder as it was).
+
+Exits 77 (skipped) where netCDF4 or pyproj is not installed.
+"""
+import hashlib
+import json
+import math
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+try:
+    import netCDF4
+    import numpy
+    import pyproj
+except ImportError:
+    print("SKIPPED: netCDF4 or pyproj is not installed (apt-get install python3-netcdf4 python3-pyproj)")
+    sys.exit(77)
+
+failures = []
+
+UTM_19_SOUTH = "+proj=utm +zone=19 +south +datum=WGS84 +units=m"
+TWO_DIRECTIONS_SRF = ("2.0\nPOINTS 2\n-117.5 34.2 8.0 30 60 1.0e10 0.5 0.1 3.3e5 2.7\n"
+                      "45 100 5 50 5 0 0\n0 250 500 250 0\n0 125 125 125 0\n"
+                      "-117.49 34.21 9.5 30 60 1.0e10 1.5 0.1 3.3e5 2.7\n"
+                      "45 20 3 0 0 0 0\n0 200 0\n")
+
+
+def fail(text):
+    failures.append(text)
+    print("FAIL: " + text)
+
+
+def run(program, folder, *args):
+    return subprocess.run([program, *args], cwd=folder, capture_output=True, text=True, errors="surrogateescape",
+                          stdin=subprocess.DEVNULL)
+
+
+def digest(path):
+    return hashlib.sha256(open(path, "rb").read()).hexdigest()
+
+
+def close(a, b, relative, absolute=0.0):
+    return abs(a - b) <= max(relative * max(abs(a), abs(b)), absolute)
+
+
+def enu(n, e, d):
+    return numpy.array([e, n, -d])
+
+
+def directions(strike, dip, rake):
+    """tan1, tan2 and the normal, east-north-up, from their north-east-down
+    components."""
+    phi, delta = math.radians(strike), math.radians(dip)
+
+    def along(lam):
+        return enu(math.cos(lam) * math.cos(phi) + math.sin(lam) * math.cos(delta) * math.sin(phi),
+                   math.cos(lam) * math.sin(phi) - math.sin(lam) * math.cos(delta) * math.cos(phi),
+                   -math.sin(lam) * math.sin(delta))
+    lam = math.radians(rake)
+    normal = enu(-math.sin(delta) * math.sin(phi), math.sin(delta) * math.cos(phi), -math.cos(delta))
+    return along(lam), along(lam + math.pi / 2), normal
+
+
+# The subfaults as the model files give them: lon, lat, depth km, strike,
+# dip, rake.
+def subfaults_of_csv(path):
+    rows = [line for line in open(path).read().splitlines() if line and not line.startswith("#")]
+    names = rows[0].split(",")
+    out = []
+    for row in rows[1:]:
+        v = dict(zip(names, row.split(",")))
+        out.append([float(v[k]) for k in ("lon_deg", "lat_deg", "depth_km", "strike_deg", "dip_deg", "rake_deg")])
+    return out
+
+
+def subfaults_of_fsp(path):
+    strike = dip = None
+    out = []
+    for line in open(path):
+        if line.startswith("% Mech"):
+            fields = line.replace("=", " ").split()
+            strike, dip = float(fields[fields.index("STRK") + 1]), float(fields[fields.index("DIP") + 1])
+        elif not line.startswith("%") and line.strip():
+            lat, lon, _, _, z, _, rake = (float(x) for x in line.split()[:7])
+            out.append([lon, lat, z, strike, dip, rake])
+    return out
+
+
+def subfaults_of_srf(text):
+    lines = text.split("\n")
+    count = int(lines[1].split()[1])
+    out, at = [], 2
+    for _ in range(count):
+        one, two = lines[at].split(), lines[at + 1].split()
+        at += 2
+        wanted = int(two[2]) + int(two[4]) + int(two[6])
+        got = 0
+        while got < wanted:
+            got += len(lines[at].split())
+            at += 1
+        out.append([float(one[0]), float(one[1]), float(one[2]), float(one[3]), float(one[4]), float(two[0])])
+    return out
+
+
+def read_text_srf(path):
+    """The points of a text SRF 2.0 without PLANE, one POINTS block: each
+    point's fields and its u1 and u2 samples."""
+    tokens = open(path).read().split()
+    assert tokens[0] == "2.0" and tokens[1] == "POINTS", path
+    at, points = 3, []
+    for _ in range(int(tokens[2])):
+        fields = tokens[at:at + 17]
+        at += 17
+        nt1, nt2, nt3 = int(fields[12]), int(fields[14]), int(fields[16])
+        u1 = [float(x) for x in tokens[at:at + nt1]]
+        u2 = [float(x) for x in tokens[at + nt1:at + nt1 + nt2]]
+        at += nt1 + nt2 + nt3
+        points.append(([float(x) for x in fields[:10]], u1, u2))
+    return points
+
+
+def check_layout(name, d, count):
+    dims = {k: (len(v), v.isunlimited()) for k, v in d.dimensions.items()}
+    want_dims = {"source", "sroffset", "direction", "sample1", "sample2", "sample3"}
+    if set(dims) != want_dims:
+        fail(f"{name}: dimensions {sorted(dims)}")
+        return False
+    if dims["source"][0] != count or dims["sroffset"][0] != count + 1 or dims["direction"][0] != 3:
+        fail(f"{name}: dimension sizes {dims} for {count} points")
+    types = {k: [(n, str(v.dtype.fields[n][0])) for n in v.dtype.names] for k, v in d.cmptypes.items()}
+    vector = [("x", "float64"), ("y", "float64"), ("z", "float64")]
+    if types.get("Vector3") != vector:
+        fail(f"{name}: Vector3 {types.get('Vector3')}")
+    subfault = types.get("Subfault", [])
+    if [n for n, _ in subfault] != ["tinit", "timestep", "mu", "area", "tan1", "tan2", "normal"] or \
+            any(t != "float64" for _, t in subfault[:4]):
+        fail(f"{name}: Subfault {subfault}")
+    if "Subfault_units" not in types:
+        fail(f"{name}: no Subfault_units type")
+    want_vars = {"centres": ("Vector3", ("source",)), "subfaults": ("Subfault", ("source",)),
+                 "sroffsets": ("uint32", ("sroffset", "direction")), "sliprates1": ("float64", ("sample1",)),
+                 "sliprates2": ("float64", ("sample2",)), "sliprates3": ("float64", ("sample3",))}
+    got_vars = {}
+    for k, v in d.variables.items():
+        kind = v.datatype.name if isinstance(v.datatype, netCDF4.CompoundType) else str(v.dtype)
+        got_vars[k] = (kind, v.dimensions)
+    if got_vars != want_vars:
+        fail(f"{name}: variables {got_vars}")
+        return False
+    if d["centres"].units != "m" or any(d[f"sliprates{c}"].units != "m/s" for c in (1, 2, 3)):
+        fail(f"{name}: units of centres or slip rates")
+    units = d["subfaults"].units
+    texts = [bytes(units[n]).rstrip(b"\0").decode() for n in units.dtype.names]
+    if texts != ["s", "s", "pascal", "m^2", "m", "m", "m"]:
+        fail(f"{name}: the subfaults' units {texts}")
+    return True
+
+
+def check_file(name, nrf, srf, report, given, crs):
+    points = read_text_srf(srf)
+    moment = json.load(open(report))["rupture"]["moment_Nm"]
+    with netCDF4.Dataset(nrf) as d:
+        if d.data_model != "NETCDF4":
+            fail(f"{name}: data model {d.data_model}")
+        if not check_layout(name, d, len(points)):
+            return
+        d.set_auto_mask(False)
+        centres, subfaults, offsets = d["centres"][:], d["subfaults"][:], d["sroffsets"][:]
+        rates = [d[f"sliprates{c}"][:] for c in (1, 2, 3)]
+    transformer = pyproj.Transformer.from_crs("EPSG:4326", crs, always_xy=True)
+    if list(offsets[0]) != [0, 0, 0] or any(offsets[-1][c] != len(rates[c]) for c in range(3)):
+        fail(f"{name}: offsets {offsets[0]} to {offsets[-1]} for {[len(r) for r in rates]} samples")
+    total = 0.0
+    for i, ((fields, u1, u2), model) in enumerate(zip(points, given)):
+        lon, lat, depth, strike, dip, rake = model
+        x, y = transformer.transform(lon, lat)
+        c = centres[i]
+        if max(abs(c["x"] - x), abs(c["y"] - y), abs(c["z"] + depth * 1000.0)) > 1e-3:
+            fail(f"{name}: point {i + 1} at {c}, PROJ puts it at ({x}, {y}, {-depth * 1000.0})")
+            return
+        s = subfaults[i]
+        want = directions(strike, dip, rake)
+        for member, vector in zip(("tan1", "tan2", "normal"), want):
+            got = numpy.array([s[member]["x"], s[member]["y"], s[member]["z"]])
+            if numpy.max(numpy.abs(got - vector)) > 1e-12:
+                fail(f"{name}: point {i + 1} {member} {got}, the formulas give {vector}")
+                return
+        frame = numpy.array([[s[m]["x"], s[m]["y"], s[m]["z"]] for m in ("tan1", "tan2", "normal")])
+        if numpy.max(numpy.abs(frame @ frame.T - numpy.eye(3))) > 1e-12:
+            fail(f"{name}: point {i + 1}'s directions are not orthonormal")
+        vs, den = fields[8] / 100.0, fields[9] * 1000.0
+        if not (close(s["mu"], vs * vs * den, 1e-6) and close(s["area"], fields[5] / 1e4, 1e-6)
+                and close(s["timestep"], fields[7], 1e-12)):
+            fail(f"{name}: point {i + 1} mu {s['mu']}, area {s['area']}, timestep {s['timestep']}; the text {fields}")
+            return
+        if abs(s["tinit"] - fields[6]) > 1e-6:
+            fail(f"{name}: point {i + 1} tinit {s['tinit']}, the text {fields[6]}")
+        for component, text in enumerate((u1, u2)):
+            got = rates[component][offsets[i][component]:offsets[i + 1][component]]
+            if len(got) != len(text) or any(not close(a, b / 100.0, 1e-6, 1e-300) for a, b in zip(got, text)):
+                fail(f"{name}: point {i + 1}'s u{component + 1} samples are not the text's")
+                return
+        if offsets[i + 1][2] != offsets[i][2]:
+            fail(f"{name}: point {i + 1} has u3 samples")
+        # The slip is the length of the slip vector of the two directions.
+        slips = [s["timestep"] * rates[c][offsets[i][c]:offsets[i + 1][c]].sum() for c in (0, 1)]
+        total += s["mu"] * s["area"] * math.hypot(*slips)
+    if not close(total, moment, 1e-6):
+        fail(f"{name}: mu area sum(rate) timestep = {total}, the report's M0 {moment}")
+
+
+def check_model(program, name, model, given, crs, extra=()):
+    with tempfile.TemporaryDirectory() as folder:
+        digests = []
+        for threads in ("1", "3", "3"):
+            result = run(program, folder, "rupture", "--export=nrf,srf-seissol", "--report", "--projection=" + crs,
+                         "--threads=" + threads, *extra, model)
+            if result.returncode != 0:
+                fail(f"{name}: status {result.returncode}: {result.stderr}")
+                return
+            digests.append(digest(os.path.join(folder, "Exp_Rupture.nrf")))
+        if len(set(digests)) != 1:
+            fail(f"{name}: the file differs between runs or thread counts")
+        if " NRF for SeisSol's Type = 42 is stored in Exp_Rupture.nrf" not in result.stdout:
+            fail(f"{name}: the transcript names no NRF: {result.stdout}")
+        check_file(name, os.path.join(folder, "Exp_Rupture.nrf"), os.path.join(folder, "Exp_Rupture_seissol.srf"),
+                   os.path.join(folder, "Exp_Rupture_Report.json"), given, crs)
+        print(f"ok: {name}")
+
+
+def check_shift(program, model, crs):
+    with tempfile.TemporaryDirectory() as folder:
+        onsets = []
+        for extra in ((), ("--shift-onsets",)):
+            result = run(program, folder, "rupture", "--export=nrf", "--projection=" + crs, *extra, model)
+            if result.returncode != 0:
+                fail(f"--shift-onsets: status {result.returncode}: {result.stderr}")
+                return
+            with netCDF4.Dataset(os.path.join(folder, "Exp_Rupture.nrf")) as d:
+                onsets.append(numpy.array(d["subfaults"][:]["tinit"]))
+        earliest = onsets[0].min()
+        if onsets[1].min() != 0.0 or numpy.max(numpy.abs(onsets[0] - earliest - onsets[1])) > 1e-12 or earliest <= 0.0:
+            fail(f"--shift-onsets: onsets {onsets[1][:5]} from {onsets[0][:5]}")
+        print("ok: --shift-onsets")
+
+
+def check_refusals(program, model):
+    with tempfile.TemporaryDirectory() as folder:
+        cases = [(["--export=nrf"], "--projection"),
+                 (["--export=nrf", "--projection=EPSG:4326"], "EPSG:4326"),
+                 (["--export=nrf", "--projection=+proj=utm +zone=19 +units=ft"], "not the metre"),
+                 (["--export=nrf", "--projection=+proj=nothing"], "+proj=nothing"),
+                 (["--export=nrf", "--projection=EPSG:999999"], "EPSG:999999"),
+                 (["--projection=" + UTM_19_SOUTH], "--export=nrf"),
+                 (["--export=srf", "--shift-onsets"], "--shift-onsets")]
+        for args, named in cases:
+            result = run(program, folder, "rupture", *args, model)
+            lines = result.stderr.splitlines()
+            if result.returncode != 64 or len(lines) != 2 or named not in lines[0] or not lines[0].startswith("exp-slipv: ") \
+                    or lines[1] != "Try 'exp-slipv rupture --help' for more information." or os.listdir(folder):
+                fail(f"{args}: status {result.returncode}, {result.stderr!r}, {os.listdir(folder)}")
+        print("ok: refusals")
+
+
+def check_full_disk(program, model):
+    if shutil.which("strace") is None:
+        print("strace is not installed: the full disk is not tried")
+        return
+    with tempfile.TemporaryDirectory() as folder:
+        first = run(program, folder, "rupture", "--export=nrf", "--projection=" + UTM_19_SOUTH, model)
+        if first.returncode != 0:
+            fail(f"full disk: the first run failed: {first.stderr}")
+            return
+        before = {name: digest(os.path.join(folder, name)) for name in os.listdir(folder)}
+        result = subprocess.run(["strace", "-f", "-o", os.devnull, "-e", "trace=pwrite64,write", "-e",
+                                 "inject=pwrite64:error=ENOSPC", program, "rupture", "--export=nrf", "--tau=0.2",
+                                 "--projection=" + UTM_19_SOUTH, model],
+                                cwd=folder, capture_output=True, text=True, stdin=subprocess.DEVNULL)
+        after = {name: digest(os.path.join(folder, name)) for name in os.listdir(folder)}
+        if result.returncode != 2 or "No space left on device" not in result.stderr or "Exp_Rupture.nrf" not in result.stderr:
+            fail(f"full disk: status {result.returncode}, {result.stderr!r}")
+        if after != before:
+            fail(f"full disk: the folder changed: {sorted(set(after) ^ set(before))} or their bytes")
+        print("ok: full disk")
+
+
+def main():
+    program, examples, shared = sys.argv[1:4]
+    table = os.path.join(examples, "model.csv")
+    check_model(program, "model.csv", table, subfaults_of_csv(table), "+proj=utm +zone=31 +datum=WGS84 +units=m",
+                ("--tau=0.1",))
+    with tempfile.TemporaryDirectory() as folder:
+        two = os.path.join(folder, "two.srf")
+        open(two, "w").write(TWO_DIRECTIONS_SRF)
+        check_model(program, "two directions", two, subfaults_of_srf(TWO_DIRECTIONS_SRF), "EPSG:32611")
+        check_shift(program, two, "EPSG:32611")
+    fsp = os.path.join(shared, "real-models", "us20003k7a.fsp")
+    if os.path.exists(fsp):
+        given = subfaults_of_fsp(fsp)
+        check_model(program, "us20003k7a.fsp", fsp, given, UTM_19_SOUTH)
+        check_model(program, "us20003k7a.fsp (EPSG)", fsp, given, "EPSG:32719", ("--dt=0.05",))
+    else:
+        print(f"the real models are absent ({fsp}): not read")
+    check_refusals(program, table)
+    check_full_disk(program, table)
+    sys.exit(1 if failures else 0)
+
+
+main()
