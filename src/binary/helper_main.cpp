@@ -6,17 +6,22 @@
 //   exp-slipv-binary write-srf-hdf5 PATH < SRF text
 //   exp-slipv-binary read-srf-hdf5 PATH > SRF text
 //   exp-slipv-binary write-nrf PATH CRS < point records (nrf_stream.hpp)
+//   exp-slipv-binary read-nrf PATH CRS > SRF text
+//   exp-slipv-binary identify PATH > "srf-hdf5" or "nrf"
 //   exp-slipv-binary check-projection CRS
 //
 // The text read back holds each value as the shortest decimal that reads
-// back to its float32, so that the text is the file.
+// back to its float32 (its double, from an NRF), so that the text is the
+// file.
 //
 // Exits 0 when the file is complete; else 1, with one line on standard
 // error: "<errno> <call>" for a failure of the system (errno 0: none
 // known), or "text <what>" where the input is not what was promised.
 #include <cerrno>
 #include <cstdio>
+#include <cmath>
 #include <cstring>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -25,7 +30,9 @@
 
 #include <charconv>
 
+#include "binary/fault_angles.hpp"
 #include "binary/nrf_sink.hpp"
+#include "binary/nrf_source.hpp"
 #include "binary/nrf_stream.hpp"
 #include "binary/projection.hpp"
 #include "binary/srf_hdf5_sink.hpp"
@@ -64,6 +71,12 @@ constexpr rlim_t read_memory_limit = rlim_t{4} << 30;
 class TextOut {
 public:
     void real(float value) {
+        char digits[32];
+        const auto result = std::to_chars(digits, digits + sizeof digits, value);
+        line_.append(digits, result.ptr);
+        line_ += ' ';
+    }
+    void real(double value) {
         char digits[32];
         const auto result = std::to_chars(digits, digits + sizeof digits, value);
         line_.append(digits, result.ptr);
@@ -179,6 +192,85 @@ int write_nrf(const std::string& path, const std::string& crs) {
     return 0;
 }
 
+// An NRF holds mu, not the medium: its text carries mu as VS^2 DEN at
+// this density, the one the rupture mode assumes where a model gives mu
+// alone.
+constexpr double nrf_density_g_cm3 = 2.7;
+constexpr double cm_per_m = 100.0;
+constexpr double cm2_per_m2 = 1e4;
+constexpr double km_per_m = 1e-3;
+constexpr double kg_m3_per_g_cm3 = 1000.0;
+
+void samples_out(TextOut& out, const double* samples, std::size_t count) {
+    for (std::size_t k = 0; k < count; ++k) {
+        out.real(samples[k] * cm_per_m);
+        if ((k + 1) % 6 == 0 || k + 1 == count) out.end_line();
+    }
+}
+
+int read_nrf(const std::string& path, const std::string& crs) {
+    using namespace exp_slipv;
+    const rlimit limit{read_memory_limit, read_memory_limit};
+    setrlimit(RLIMIT_AS, &limit);
+    const Projection projection(crs);
+    NrfSource source(path);
+    TextOut out;
+    out.word("2.0"), out.end_line();
+    out.word("POINTS"), out.whole(static_cast<long long>(source.point_count())), out.end_line();
+    NrfPiece piece;
+    for (std::size_t first = 0; first < source.point_count(); first += points_per_write) {
+        const std::size_t count = std::min(points_per_write, source.point_count() - first);
+        source.read(first, count, piece);
+        for (std::size_t i = 0; i < count; ++i) {
+            const NrfSubfault& s = piece.subfaults[i];
+            double lon = 0.0, lat = 0.0;
+            projection.unproject(piece.centres[i].x, piece.centres[i].y, lon, lat);
+            const FaultAngles angles = fault_angles(s.normal, s.tan1);
+            const bool medium = s.mu > 0.0;
+            out.real(lon), out.real(lat), out.real(-piece.centres[i].z * km_per_m), out.real(angles.strike_deg);
+            out.real(angles.dip_deg), out.real(s.area * cm2_per_m2), out.real(s.tinit), out.real(s.timestep);
+            out.real(medium ? std::sqrt(s.mu / (nrf_density_g_cm3 * kg_m3_per_g_cm3)) * cm_per_m : 0.0);
+            out.real(medium ? nrf_density_g_cm3 : 0.0);
+            out.end_line();
+            // The samples are the slip: SLIP is their sum times the step.
+            out.real(angles.rake_deg);
+            for (int c = 0; c < 3; ++c) {
+                const std::size_t from = piece.offsets[i][c] - piece.offsets[0][c];
+                const std::size_t n = piece.offsets[i + 1][c] - piece.offsets[i][c];
+                double sum = 0.0;
+                for (std::size_t k = 0; k < n; ++k) sum += piece.samples[c][from + k];
+                out.real(sum * s.timestep * cm_per_m), out.whole(static_cast<long long>(n));
+            }
+            out.end_line();
+            for (int c = 0; c < 3; ++c) {
+                const std::size_t from = piece.offsets[i][c] - piece.offsets[0][c];
+                samples_out(out, piece.samples[c].data() + from, piece.offsets[i + 1][c] - piece.offsets[i][c]);
+            }
+        }
+    }
+    if (std::fflush(stdout) != 0) throw Hdf5Failure{errno, "write"};
+    return 0;
+}
+
+// Which of the two HDF5-based files this is, by what it holds.
+int identify(const std::string& path) {
+    using namespace exp_slipv;
+    const rlimit limit{read_memory_limit, read_memory_limit};
+    setrlimit(RLIMIT_AS, &limit);
+    H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
+    if (H5Fis_hdf5(path.c_str()) <= 0) throw std::runtime_error("not an HDF5 file");
+    Handle file = made("open", H5Fclose, [&] { return H5Fopen(path.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT); });
+    if (H5Lexists(*file, "sroffsets", H5P_DEFAULT) > 0) {
+        std::fputs("nrf\n", stdout);
+    } else if (H5Lexists(*file, "POINTS", H5P_DEFAULT) > 0) {
+        std::fputs("srf-hdf5\n", stdout);
+    } else {
+        throw std::runtime_error("an HDF5 file that is neither SW4's binary SRF (no POINTS) nor SeisSol's NRF (no sroffsets)");
+    }
+    if (std::fflush(stdout) != 0) throw Hdf5Failure{errno, "write"};
+    return 0;
+}
+
 int check_projection(const std::string& crs) {
     const exp_slipv::Projection projection(crs);
     return 0;
@@ -188,12 +280,17 @@ int check_projection(const std::string& crs) {
 
 int main(int argc, char** argv) {
     const std::string command = argc >= 2 ? argv[1] : "";
+    // The files are the run's own until renamed, or read only: no lock is
+    // needed, and some file systems refuse one.
+    setenv("HDF5_USE_FILE_LOCKING", "FALSE", 1);
     try {
+        if (argc == 3 && command == "identify") return identify(argv[2]);
         if (argc == 3 && command == "write-srf-hdf5") return write_srf_hdf5(argv[2]);
         if (argc == 3 && command == "read-srf-hdf5") return read_srf_hdf5(argv[2]);
         if (argc == 4 && command == "write-nrf") return write_nrf(argv[2], argv[3]);
+        if (argc == 4 && command == "read-nrf") return read_nrf(argv[2], argv[3]);
         if (argc == 3 && command == "check-projection") return check_projection(argv[2]);
-        std::fprintf(stderr, "text usage: write-srf-hdf5 PATH | read-srf-hdf5 PATH | write-nrf PATH CRS | check-projection CRS\n");
+        std::fprintf(stderr, "text usage: write-srf-hdf5 PATH | read-srf-hdf5 PATH | write-nrf PATH CRS | read-nrf PATH CRS | identify PATH | check-projection CRS\n");
         return 2;
     } catch (const exp_slipv::Hdf5Failure& failure) {
         std::fprintf(stderr, "%d %s\n", failure.error, failure.call);

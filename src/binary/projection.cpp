@@ -113,3 +113,17 @@ void Projection::project(double lon_deg, double lat_deg, double& east_m, double&
 }
 
 }  // namespace exp_slipv
+
+namespace exp_slipv {
+
+void Projection::unproject(double east_m, double north_m, double& lon_deg, double& lat_deg) const {
+    const PJ_COORD in = proj_coord(east_m, north_m, 0.0, HUGE_VAL);
+    const PJ_COORD out = proj_trans(parts_->operation, PJ_INV, in);
+    if (!std::isfinite(out.xy.x) || !std::isfinite(out.xy.y))
+        throw std::runtime_error("PROJ cannot place the centre at x = " + std::to_string(east_m) + " m, y = " +
+                                 std::to_string(north_m) + " m on the earth: " + reason(parts_->context));
+    lon_deg = out.xy.x;
+    lat_deg = out.xy.y;
+}
+
+}  // namespace exp_slipv

@@ -17,6 +17,8 @@ public:
     Projection& operator=(const Projection&) = delete;
     // Easting and northing, m; a point PROJ cannot project throws.
     void project(double lon_deg, double lat_deg, double& east_m, double& north_m) const;
+    // Back: longitude and latitude of a mesh position.
+    void unproject(double east_m, double north_m, double& lon_deg, double& lat_deg) const;
 
 private:
     struct Parts;

@@ -7,13 +7,15 @@
 
 namespace exp_slipv {
 
-std::string finding_line(const std::string& file, const FindingText& t, const FindingRecord& r) {
-    std::string text = "  " + file + ":" + std::to_string(r.lines.empty() ? 0 : r.lines.front()) + ": " + t.what;
+std::string finding_line(const std::string& file, const FindingText& t, const FindingRecord& r, FindingPlace place) {
+    const bool points = place == FindingPlace::point;
+    const std::string first = std::to_string(r.lines.empty() ? 0 : r.lines.front());
+    std::string text = "  " + file + (points ? ": point " + first : ":" + first) + ": " + t.what;
     if (!r.detail.empty()) text += " (" + r.detail + ")";
     if (*t.unit != '\0') {
         text += "; " + count_of(r.count, t.unit);
         if (r.lines.size() > 1) {
-            text += ", at lines";
+            text += points ? ", at points" : ", at lines";
             for (std::size_t i = 0; i < r.lines.size(); ++i) text += (i ? ", " : " ") + std::to_string(r.lines[i]);
             if (r.count > r.lines.size()) text += ", ...";
         }
@@ -29,13 +31,13 @@ void append_verdict_lines(std::vector<std::string>& lines, std::string_view name
         for (const std::string& reason : v.reasons) lines.push_back("   - " + reason);
 }
 
-nlohmann::ordered_json finding_item(const FindingText& t, const FindingRecord& record) {
+nlohmann::ordered_json finding_item(const FindingText& t, const FindingRecord& record, FindingPlace place) {
     nlohmann::ordered_json item;
     item["finding"] = t.key;
     item["what"] = t.what;
     item["count"] = record.count;
     item["counts"] = *t.unit ? t.unit : "file";
-    item["lines"] = record.lines;
+    item[place == FindingPlace::point ? "points" : "lines"] = record.lines;
     if (!record.detail.empty()) item["detail"] = record.detail;
     return item;
 }

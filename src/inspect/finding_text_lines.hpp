@@ -14,12 +14,15 @@
 
 namespace exp_slipv {
 
-// "  FILE:LINE: what (detail); 3 points, at lines 4, 9, 12, ..."
-std::string finding_line(const std::string& file, const FindingText& text, const FindingRecord& record);
+// "  FILE:LINE: what (detail); 3 points, at lines 4, 9, 12, ...", or for a
+// binary file "  FILE: point 3: what ...; ..., at points 3, 8".
+std::string finding_line(const std::string& file, const FindingText& text, const FindingRecord& record,
+                         FindingPlace place = FindingPlace::line);
 // "  NAME (INPUT): reads it, but REASON", or the reasons a line each.
 void append_verdict_lines(std::vector<std::string>& lines, std::string_view name, std::string_view input, const Verdict& verdict);
 
-nlohmann::ordered_json finding_item(const FindingText& text, const FindingRecord& record);
+// The places under "lines" or "points".
+nlohmann::ordered_json finding_item(const FindingText& text, const FindingRecord& record, FindingPlace place = FindingPlace::line);
 // The reader, how it is given the file, its verdict and reasons, and the
 // M0 it forms where it can read the file.
 nlohmann::ordered_json verdict_item(std::string_view name, std::string_view input, const Verdict& verdict);

@@ -45,6 +45,15 @@ enum class Finding {
 };
 inline constexpr std::size_t finding_kinds = static_cast<std::size_t>(Finding::density_implausible) + 1;
 
+// Where a finding is: a text file's lines, or a binary file's points
+// (counted from 1), the lines of the text it is read back as meaning
+// nothing to its user.
+enum class FindingPlace { line, point };
+// "line 12", "point 3".
+inline std::string place_text(FindingPlace place, std::int64_t at) {
+    return (place == FindingPlace::point ? "point " : "line ") + std::to_string(at);
+}
+
 struct FindingText {
     const char* key;   // in the report file
     const char* what;  // a line of the console's list
@@ -73,6 +82,12 @@ public:
     // The word on the first, once the whole file tells it.
     void describe(Kind finding, std::string detail) { records_[static_cast<std::size_t>(finding)].detail = std::move(detail); }
     bool has(Kind finding) const { return at(finding).count > 0; }
+    // Every line kept, renumbered (as the points of a binary file).
+    template <class Renumber>
+    void renumber(Renumber renumber) {
+        for (FindingRecord& r : records_)
+            for (std::int64_t& line : r.lines) line = renumber(line);
+    }
     const FindingRecord& at(Kind finding) const { return records_[static_cast<std::size_t>(finding)]; }
     bool empty() const {
         for (const FindingRecord& r : records_)

@@ -10,10 +10,12 @@ namespace {
 
 enum OptionId : int {
     opt_convention = first_mode_option,
+    opt_projection,
 };
 
 const option own_options[] = {
     {"convention", required_argument, nullptr, opt_convention},
+    {"projection", required_argument, nullptr, opt_projection},
 };
 
 const option* long_options() {
@@ -48,6 +50,10 @@ InspectCommandLine parse_inspect_command_line(int argc, char** argv) {
             case opt_output_dir:
                 if (const std::string e = take_output_dir(name, value, o.output_dir); !e.empty()) return fail(e);
                 break;
+            case opt_projection:
+                if (value.empty()) return fail(refused(name, value, "an empty CRS"));
+                o.projection = value;
+                break;
             default:
                 std::string e;
                 if (!take_shared(code, name, value, o.threads, o.report, e)) e = "unexpected option code " + std::to_string(code);
@@ -66,8 +72,10 @@ InspectCommandLine parse_inspect_command_line(int argc, char** argv) {
 
 std::string inspect_help_text() {
     return R"(Usage: exp-slipv inspect [OPTION]... FILE
-Check an SRF file (1.0 or 2.0) or a list of CMTSOLUTION sources made by any
-program, told apart by their content.
+Check an SRF file (1.0 or 2.0, or SW4's binary SRF in HDF5), SeisSol's
+point-source file (NRF), or a list of CMTSOLUTION sources, made by any
+program and told apart by their content.  A binary file is read back as
+the SRF text it holds, whose points the findings name.
 
 For an SRF: print the rupture's figures, what the file holds that a reader
 may mishandle (with its lines), and what SW4, SeisSol and Instaseis will
@@ -95,6 +103,9 @@ The files are replaced together at the end, or none of them.
                                 Harvard's r, t, p (default), or north, east,
                                 down under the same labels, as USGS's
                                 download writes them
+      --projection=CRS          an NRF's mesh projection (a PROJ string or an
+                                EPSG code), which places its centres on the
+                                earth; an NRF needs it
       --output-dir=DIR          write the files into DIR, which must exist
       --report                  also write the figures, findings and verdicts
                                 to Exp_Inspect_Report.json

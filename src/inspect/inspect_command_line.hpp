@@ -17,6 +17,7 @@ struct InspectOptions {
     int threads = 1;
     // How a CMTSOLUTION list's six tensor lines were written.
     TensorConvention convention = TensorConvention::harvard;
+    std::string projection;  // an NRF's mesh projection, which places its centres
     std::string srf_path;  // the file inspected: an SRF or a CMTSOLUTION list
 };
 

@@ -16,10 +16,12 @@ namespace {
 // The moment column's end and M0 agree to rounding but for jumps.
 constexpr double moment_agreement = 1e-9;
 
+FindingPlace place_of(const SrfFacts& f) { return f.place(); }
+
 std::string layout_line(const SrfFacts& f) {
     std::string text = " Version " + (f.version.empty() ? std::string("1.0 (no version line)") : f.version);
-    text += f.plane ? ", PLANE of " + count_text(f.plane_segments, "segment", "segments") + " at line " + std::to_string(f.plane_line)
-                    : std::string(", no PLANE");
+    const std::string at = f.container == SrfContainer::text ? " at line " + std::to_string(f.plane_line) : "";
+    text += f.plane ? ", PLANE of " + count_text(f.plane_segments, "segment", "segments") + at : std::string(", no PLANE");
     return text + ", POINTS blocks = " + std::to_string(f.blocks);
 }
 
@@ -105,7 +107,7 @@ std::vector<std::string> inspect_console_lines(const InspectFigures& f) {
         lines.push_back(" Findings:");
         for (std::size_t i = 0; i < finding_kinds; ++i) {
             const auto finding = static_cast<Finding>(i);
-            if (s.findings.has(finding)) lines.push_back(finding_line(f.file, finding_text(finding), s.findings.at(finding)));
+            if (s.findings.has(finding)) lines.push_back(finding_line(f.file, finding_text(finding), s.findings.at(finding), place_of(s)));
         }
     }
     lines.push_back("");
@@ -162,7 +164,7 @@ std::string inspect_json(const InspectFigures& f) {
     for (std::size_t i = 0; i < finding_kinds; ++i) {
         const auto finding = static_cast<Finding>(i);
         if (!s.findings.has(finding)) continue;
-        findings.push_back(finding_item(finding_text(finding), s.findings.at(finding)));
+        findings.push_back(finding_item(finding_text(finding), s.findings.at(finding), place_of(s)));
     }
     r["findings"] = findings;
     ordered_json readers = ordered_json::array();

@@ -10,6 +10,7 @@
 #include "inspect/cmt/cmt_list.hpp"
 #include "inspect/inspection.hpp"
 #include "inspect/points_file.hpp"
+#include "inspect/solver_reader.hpp"
 #include "inspect/srf_file.hpp"
 #include "model/model_error.hpp"
 #include "model/model_reader.hpp"
@@ -54,6 +55,23 @@ void refuse_rupture_model(const InspectOptions& o, const std::string& head) {
     if (format.empty()) return;
     refuse_srf(o, ModelError{1, "a rupture model (" + std::string(format) + "), not an SRF: 'exp-slipv rupture " + o.srf_path +
                                     "' reads it"});
+}
+
+// A binary file in the transcript's first line.
+std::string binary_words(BinaryKind kind) {
+    if (kind == BinaryKind::nrf)
+        return " (SeisSol's NRF, netCDF-4: read as the SRF text it holds, its centres placed by --projection, "
+               "mu as VS^2 DEN at 2.7 g/cm^3; the findings name its points)";
+    return " (SW4's binary SRF, HDF5: read as the SRF text it holds; the findings name its points)";
+}
+
+// An NRF's centres are in its mesh's projection, which only the user knows.
+[[noreturn]] void need_projection(const InspectOptions& o) {
+    textio::write_bytes(textio::error_unit, usage_error_text("'" + o.srf_path +
+                                                                 "' is SeisSol's NRF, whose centres are in its mesh's projection: "
+                                                                 "give it with --projection=CRS",
+                                                             "inspect"));
+    textio::abandon(status_usage);
 }
 
 // Progress by the bytes read, on a terminal.
@@ -103,7 +121,8 @@ void run_inspection(const InspectOptions& o) {
     // Read the file in one pass: facts, findings, moment and moment rate.
     Inspection inspection(o.rigidity_pa, o.dt);
     MomentRate rate;
-    bool binary = false;  // SW4's binary SRF
+    bool binary = false;  // SW4's binary SRF or SeisSol's NRF
+    BinaryKind kind = BinaryKind::srf_hdf5;
     // A refusal is reported while the chunks' threads still live: one may
     // wait on a pipe that never ends, and the run must not wait for it.
     try {
@@ -112,12 +131,18 @@ void run_inspection(const InspectOptions& o) {
         // What the file is, told by its first lines.
         std::string head = peek_head(read, head_bytes, tells_cmt_list);
         if (looks_like_cmt_list(head)) return inspect_cmt_list(o, replaying(std::move(head), std::move(read)));
-        // SW4's binary SRF is read back as its text; the library reads it by
+        // A binary file is read back as its text; the library reads it by
         // its name, which a pipe's bytes have not.
         binary = looks_like_hdf5(head);
         if (binary && file.size() == 0) refuse_srf(o, ModelError{0, "an HDF5 file, which is read by its name: give the file itself, not a pipe"});
         ReadingProgress progress(binary ? 0 : file.size());
-        TextChunks chunks(binary ? binary_srf_text(o.srf_path) : replaying(std::move(head), std::move(read)), o.threads);
+        if (binary) {
+            kind = binary_kind(o.srf_path);
+            if (kind == BinaryKind::nrf && o.projection.empty()) need_projection(o);
+            inspection.read_from(kind == BinaryKind::nrf ? SrfContainer::nrf : SrfContainer::srf_hdf5);
+        }
+        TextChunks chunks(binary ? binary_srf_text(o.srf_path, kind, o.projection) : replaying(std::move(head), std::move(read)),
+                          o.threads);
         ShowingInspection showing(inspection, progress);
         try {
             read_srf(chunks, showing);
@@ -131,6 +156,8 @@ void run_inspection(const InspectOptions& o) {
         } catch (const ModelReadFailure& failure) {
             fail_reading(failure);
         }
+    } catch (const ModelError& error) {
+        refuse_srf(o, error);
     } catch (const ModelReadFailure& failure) {
         fail_reading(failure);
     }
@@ -149,10 +176,10 @@ void run_inspection(const InspectOptions& o) {
     figures.spectrum_grid.df = spectrum.df;
     figures.spectrum_grid.corner_hz = spectrum.corner_hz;
     figures.record_moment_nm = rate.moment.empty() ? 0.0 : rate.moment.back();
-    for (const SolverReader* reader : solver_readers()) figures.verdicts.emplace_back(reader, reader->judge(figures.facts));
+    for (const SolverReader* reader : solver_readers()) figures.verdicts.emplace_back(reader, judge_file(*reader, figures.facts));
 
     say("");
-    say(" SRF file " + o.srf_path + (binary ? " (SW4's binary SRF, HDF5: read as the SRF text it holds, whose lines the findings name)" : ""));
+    say(" SRF file " + o.srf_path + (binary ? binary_words(kind) : ""));
     say("");
     for (const std::string& text : inspect_console_lines(figures)) say(text);
     say("");

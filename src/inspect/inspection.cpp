@@ -84,6 +84,7 @@ void Inspection::leading_zero(std::int64_t line, const std::string& field) {
 
 void Inspection::point(const SrfPoint& p) {
     ++facts_.points;
+    if (facts_.container != SrfContainer::text) point_lines_.push_back(p.line);
     if (p.block == 0) ++facts_.points_first_block;
     ++(p.fields == 10 ? facts_.ten_fields : facts_.eight_fields);
     const bool version_2 = facts_.version == "2.0";
@@ -183,14 +184,29 @@ void Inspection::check_samples(const SrfPoint& p) {
             first_dt_line_ = p.line;
         } else if (p.dt_s != first_dt_) {
             note(Finding::several_dt,
-                 "DT " + figure_text(first_dt_) + " at line " + std::to_string(first_dt_line_) + ", " + figure_text(p.dt_s) + " here");
+                 "DT " + figure_text(first_dt_) + " at " + place_of(first_dt_line_) + ", " + figure_text(p.dt_s) + " here");
         }
     }
     for (std::size_t i = 0; i < finding_kinds; ++i)
         if (seen[i]) facts_.findings.add(static_cast<Finding>(i), p.line, detail[i]);
 }
 
+// A binary file's points are named by their numbers: the text's line
+// numbers mean nothing to its user.  A line before the first point is the
+// file's head, point 0.
+std::int64_t Inspection::renumbered(std::int64_t line) const {
+    if (facts_.container == SrfContainer::text) return line;
+    return std::upper_bound(point_lines_.begin(), point_lines_.end(), line) - point_lines_.begin();
+}
+
+std::string Inspection::place_of(std::int64_t line) const { return place_text(facts_.place(), renumbered(line)); }
+
 void Inspection::finish() {
+    if (facts_.container != SrfContainer::text) {
+        facts_.findings.renumber([this](std::int64_t line) { return renumbered(line); });
+        facts_.trapezoid_line = renumbered(facts_.trapezoid_line);
+        for (InspectedPoint& p : points_) p.line = renumbered(p.line);
+    }
     if (facts_.blocks == 0) facts_.findings.add(Finding::no_points, facts_.plane ? facts_.plane_line : 1);
     if (facts_.findings.has(Finding::area_in_km2))
         facts_.findings.describe(Finding::area_in_km2, "a reader takes M0 = " + figure_text(km2_moment_nm_) +
@@ -214,7 +230,7 @@ SrfLocation Inspection::location() const {
     }
     if (!any_slip_) return where;
     where.hypocentre = earliest_;
-    where.source = "the earliest point with slip, at line " + std::to_string(earliest_line_);
+    where.source = "the earliest point with slip, at " + place_of(earliest_line_);
     where.known = true;
     return where;
 }

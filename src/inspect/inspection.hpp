@@ -29,7 +29,11 @@ struct ReaderMoments {
     double samples_vs_den_nm = 0.0;
 };
 
+// What holds the SRF: its text, or a binary file read back as its text.
+enum class SrfContainer { text, srf_hdf5, nrf };
+
 struct SrfFacts {
+    SrfContainer container = SrfContainer::text;
     std::string version;            // as written; empty where there is no version line
     bool plane = false;
     std::int64_t plane_line = 0, plane_segments = 0;
@@ -49,6 +53,7 @@ struct SrfFacts {
     std::uint64_t points_at_option_rigidity = 0;  // without a usable VS and DEN
     ReaderMoments reader_moments;
     Findings findings;
+    FindingPlace place() const { return container == SrfContainer::text ? FindingPlace::line : FindingPlace::point; }
 };
 
 // A point as the inspection read it, SI units and degrees; its moment as
@@ -82,6 +87,8 @@ public:
 
     // What only the whole file tells; once, after the reading.
     void finish();
+    // The file was binary, read back as this text.
+    void read_from(SrfContainer container) { facts_.container = container; }
     const SrfFacts& facts() const { return facts_; }
     const SrfMoment& moment() const { return moment_; }
     MomentRate moment_rate() && { return std::move(rate_).finish(); }
@@ -109,6 +116,9 @@ private:
     void add_reader_moments(const SrfPoint& p, double moment_nm);
     double rigidity_of(const SrfPoint& p);
     void check_plausibility(const SrfPoint& p);
+    // Where a line of the text is, in the file's own terms.
+    std::string place_of(std::int64_t line) const;
+    std::int64_t renumbered(std::int64_t line) const;
 
     double rigidity_pa_;
     SrfFacts facts_;
@@ -126,6 +136,7 @@ private:
     std::vector<double> plane_cells_cm2_;  // each PLANE segment's cell
     double usgs_medium_read_nm_ = 0.0;
     std::vector<InspectedPoint> points_;
+    std::vector<std::int64_t> point_lines_;  // each point's first, for a binary file's
     std::vector<PlaneSegment> planes_;
     PointsExtent extent_;
     GeoPoint earliest_;  // the point with slip of the earliest onset

@@ -24,6 +24,26 @@ std::vector<const SolverReader*> solver_readers() {
     return list;
 }
 
+namespace {
+
+std::string container_words(SrfContainer container) {
+    switch (container) {
+        case SrfContainer::text: return "SRF text";
+        case SrfContainer::srf_hdf5: return "SW4's binary SRF (HDF5)";
+        case SrfContainer::nrf: return "SeisSol's NRF (netCDF-4)";
+    }
+    return "";
+}
+
+}  // namespace
+
+Verdict judge_file(const SolverReader& reader, const SrfFacts& facts) {
+    if (reader.container == facts.container) return reader.judge(facts);
+    Verdict v;
+    v.cannot("it reads " + container_words(reader.container) + "; this is " + container_words(facts.container));
+    return v;
+}
+
 std::string count_of(std::uint64_t count, std::string_view unit) {
     std::string text = std::to_string(count) + " " + std::string(unit);
     if (count == 1 && text.back() == 's') text.pop_back();
@@ -33,7 +53,7 @@ std::string count_of(std::uint64_t count, std::string_view unit) {
 std::string where(const SrfFacts& facts, Finding finding) {
     const FindingRecord& r = facts.findings.at(finding);
     std::string text = "(" + count_of(r.count, finding_text(finding).unit);
-    if (!r.lines.empty()) text += (r.count == 1 ? ", at line " : ", the first at line ") + std::to_string(r.lines.front());
+    if (!r.lines.empty()) text += (r.count == 1 ? ", at " : ", the first at ") + place_text(facts.place(), r.lines.front());
     return text + ")";
 }
 

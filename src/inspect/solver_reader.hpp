@@ -17,7 +17,12 @@ struct SolverReader {
     std::string_view input;  // how it is given the file: "rupture file="
     int rank = 0;            // its place in the lists
     Verdict (*judge)(const SrfFacts& facts) = nullptr;
+    SrfContainer container = SrfContainer::text;  // the kind of file it reads
 };
+
+// What the reader makes of the file: its own judgement of a file of the
+// kind it reads; of another kind, that it cannot read it.
+Verdict judge_file(const SolverReader& reader, const SrfFacts& facts);
 
 bool register_solver_reader(const SolverReader& reader);
 std::vector<const SolverReader*> solver_readers();  // in the order of their ranks

@@ -32,8 +32,8 @@ Verdict judge(const SrfFacts& f) {
               where(f, Finding::zero_samples_with_slip));
     if (f.trapezoid_not_one > 0)
         v.but("with normalize=False, its default, it multiplies a point's moment by its samples' trapezoid sum (" +
-              count_of(f.trapezoid_not_one, "points") + (f.trapezoid_not_one == 1 ? ", at line " : ", the first at line ") +
-              std::to_string(f.trapezoid_line) +
+              count_of(f.trapezoid_not_one, "points") + (f.trapezoid_not_one == 1 ? ", at " : ", the first at ") +
+              place_text(f.place(), f.trapezoid_line) +
               ": " + figure_text(f.trapezoid_sum) + "); give normalize=True");
     v.moment = ReaderMoment{instaseis_rigidity_pa * f.reader_moments.first_block_slip1_area_m3,
                             "AREA SLIP1 at its fixed mu of " + figure_text(instaseis_rigidity_pa / pa_per_gpa) + " GPa" +

@@ -1,0 +1,30 @@
+// SW4's rupturehdf5 command: the content of its SRF from HDF5, PLANE
+// required as with its text, every point in one POINTS dataset, u1 alone
+// (SR1); all-zero samples rescaled to unit area give NaN.  Being binary,
+// the text's traps (comment lines, blanks, long lines, octal) cannot occur.
+#include "inspect/solver_reader.hpp"
+
+namespace exp_slipv {
+namespace {
+
+Verdict judge(const SrfFacts& f) {
+    Verdict v;
+    judge_shared_rules(f, v);
+    if (f.points == 0) v.cannot("no point: it reads no point source");
+    if (!f.plane) v.cannot("it needs the PLANE attribute; the file has none");
+    if (f.findings.has(Finding::zero_samples_with_slip))
+        v.but("all-zero samples rescaled to unit area give NaN " + where(f, Finding::zero_samples_with_slip));
+    if (f.findings.has(Finding::zero_samples_without_slip))
+        v.but("all-zero samples rescaled to unit area give NaN, even without slip " +
+              where(f, Finding::zero_samples_without_slip));
+    v.moment = ReaderMoment{f.reader_moments.first_block_nm,
+                            "at the file's VS^2 DEN; it takes its grid's mu at each point, so its M0 depends on the grid", true};
+    return v;
+}
+
+constexpr SolverReader reader{
+    .name = "SW4", .input = "rupturehdf5 file=", .rank = 4, .judge = judge, .container = SrfContainer::srf_hdf5};
+const bool registered = register_solver_reader(reader);
+
+}  // namespace
+}  // namespace exp_slipv
