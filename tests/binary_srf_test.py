@@ -185,6 +185,17 @@ def check_inspection(program, examples):
                 return
             report = json.load(open(os.path.join(folder, "Exp_Inspect_Report.json")))
             moments.append(report["srf"]["moment_Nm"])
+            verdicts = [(r["input"], r["verdict"]) for r in report["srf"]["readers"]]
+            if name.endswith(".h5"):
+                # Its reader alone, and its findings at points: the model's
+                # boxcar subfault, the fourth point, starts on a jump.
+                if verdicts != [("rupturehdf5 file=", "reads it as written")]:
+                    fail(f"inspection of {name}: verdicts {verdicts}")
+                jumps = [f for f in report["srf"]["findings"] if f["finding"] == "first_sample_not_zero"]
+                if len(jumps) != 1 or jumps[0].get("points") != [4] or "lines" in jumps[0]:
+                    fail(f"inspection of {name}: the jump found at {jumps}")
+                if "  Exp_Rupture_sw4.h5: point 4: the first sample is not 0" not in result.stdout:
+                    fail(f"inspection of {name}: the console names no point: {result.stdout}")
         if abs(moments[0] - moments[1]) > 1e-6 * moments[0]:
             fail(f"inspection: M0 {moments[1]} of the binary file, {moments[0]} of the text")
         data = open(os.path.join(folder, "Exp_Rupture_sw4.h5"), "rb").read()

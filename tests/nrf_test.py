@@ -31,6 +31,7 @@ import hashlib
 import json
 import math
 import os
+import random
 import shutil
 import subprocess
 import sys
@@ -272,6 +273,90 @@ def check_shift(program, model, crs):
         print("ok: --shift-onsets")
 
 
+def check_inspection(program, model, crs, given):
+    """The inspector reads the NRF with the rupture's M0, its points where the
+    model puts them, SeisSol's Type = 42 reading it as written; damaged
+    copies are refused with status 65 and one line naming the file (or read
+    where the damage left them whole), never a crash, and the inspection's
+    files stay as they were."""
+    with tempfile.TemporaryDirectory() as folder:
+        result = run(program, folder, "rupture", "--export=nrf", "--report", "--projection=" + crs, model)
+        if result.returncode != 0:
+            fail(f"inspection: the rupture failed: {result.stderr}")
+            return
+        moment = json.load(open(os.path.join(folder, "Exp_Rupture_Report.json")))["rupture"]["moment_Nm"]
+        nrf = os.path.join(folder, "Exp_Rupture.nrf")
+        result = run(program, folder, "inspect", "Exp_Rupture.nrf")
+        lines = result.stderr.splitlines()
+        if result.returncode != 64 or len(lines) != 2 or "--projection" not in lines[0]:
+            fail(f"inspection without --projection: status {result.returncode}, {result.stderr!r}")
+        result = run(program, folder, "inspect", "--report", "--projection=" + crs, "Exp_Rupture.nrf")
+        if result.returncode != 0:
+            fail(f"inspection: status {result.returncode}: {result.stderr}")
+            return
+        report = json.load(open(os.path.join(folder, "Exp_Inspect_Report.json")))["srf"]
+        if not close(report["moment_Nm"], moment, 1e-6):
+            fail(f"inspection: M0 {report['moment_Nm']}, the rupture's {moment}")
+        verdicts = [(r["reader"], r["input"], r["verdict"]) for r in report["readers"]]
+        if verdicts != [("SeisSol", "Type = 42", "reads it as written")]:
+            fail(f"inspection: verdicts {verdicts}")
+        rows = [line.split(",") for line in open(os.path.join(folder, "Exp_Inspect_Points.csv")).read().splitlines()]
+        head = rows[0]
+        for row, (lon, lat, depth, strike, dip, rake) in zip(rows[1:], given):
+            v = dict(zip(head, row))
+            got = [float(v[k]) for k in ("lon_deg", "lat_deg", "depth_km", "strike_deg", "dip_deg", "rake_deg")]
+            turn = (got[5] - rake + 180.0) % 360.0 - 180.0
+            if max(abs(got[0] - lon), abs(got[1] - lat)) > 1e-8 or abs(got[2] - depth) > 1e-9 \
+                    or abs((got[3] - strike + 180.0) % 360.0 - 180.0) > 1e-7 or abs(got[4] - dip) > 1e-7 or abs(turn) > 1e-7:
+                fail(f"inspection: a point at {got}, the model's {[lon, lat, depth, strike, dip, rake]}")
+                break
+        print("ok: inspection")
+
+        data = open(nrf, "rb").read()
+        rng = random.Random(20261217)
+        before = {name: digest(os.path.join(folder, name)) for name in os.listdir(folder) if name.startswith("Exp_Inspect")}
+        statuses = {}
+        for i in range(200):
+            damaged = bytearray(data)
+            if i % 3 == 0:
+                damaged = damaged[:rng.randrange(8, len(damaged))]
+            else:
+                reach = min(len(damaged), 8192) if i % 3 == 1 else len(damaged)
+                for _ in range(rng.randint(1, 20)):
+                    damaged[rng.randrange(reach)] = rng.randrange(256)
+            with open(os.path.join(folder, "damaged.nrf"), "wb") as f:
+                f.write(damaged)
+            result = run(program, folder, "inspect", "--projection=" + crs, "damaged.nrf")
+            statuses[result.returncode] = statuses.get(result.returncode, 0) + 1
+            lines = result.stderr.splitlines()
+            if result.returncode == 65:
+                if len(lines) != 1 or not lines[0].startswith("exp-slipv: damaged.nrf:") or not lines[0].isprintable():
+                    fail(f"damaged copy {i}: not one line naming the file: {result.stderr!r}")
+                after = {name: digest(os.path.join(folder, name)) for name in before}
+                if after != before:
+                    fail(f"damaged copy {i}: refused, yet the inspection's files changed")
+            elif result.returncode == 0:
+                before = {name: digest(os.path.join(folder, name)) for name in before}
+            else:
+                fail(f"damaged copy {i}: status {result.returncode}: {result.stderr!r}")
+        print(f"ok: 200 damaged copies, statuses {statuses}")
+
+        # netCDF-4 files that are not SeisSol's: each refused with what is wrong.
+        foreign = os.path.join(folder, "foreign.nc")
+        for name, build, said in [
+            ("no sroffsets", lambda d: d.createDimension("source", 2), "neither"),
+            ("float offsets", lambda d: (d.createDimension("sroffset", 3), d.createDimension("direction", 3),
+                                         d.createDimension("source", 2),
+                                         d.createVariable("sroffsets", "f4", ("sroffset", "direction"))), "no variable 'centres'"),
+        ]:
+            with netCDF4.Dataset(foreign, "w", format="NETCDF4") as d:
+                build(d)
+            result = run(program, folder, "inspect", "--projection=" + crs, "foreign.nc")
+            if result.returncode != 65 or said not in result.stderr or len(result.stderr.splitlines()) != 1:
+                fail(f"foreign netCDF ({name}): status {result.returncode}, {result.stderr!r}")
+        print("ok: foreign netCDF files")
+
+
 def check_refusals(program, model):
     with tempfile.TemporaryDirectory() as folder:
         cases = [(["--export=nrf"], "--projection"),
@@ -329,6 +414,10 @@ def main():
         check_model(program, "us20003k7a.fsp (EPSG)", fsp, given, "EPSG:32719", ("--dt=0.05",))
     else:
         print(f"the real models are absent ({fsp}): not read")
+    if os.path.exists(fsp):
+        check_inspection(program, fsp, UTM_19_SOUTH, subfaults_of_fsp(fsp))
+    else:
+        check_inspection(program, table, "+proj=utm +zone=31 +datum=WGS84 +units=m", subfaults_of_csv(table))
     check_refusals(program, table)
     check_full_disk(program, table)
     sys.exit(1 if failures else 0)

@@ -615,7 +615,7 @@ TEST(Rupture, UnusableCommandLines) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{}, "missing the model file operand"},
         {{"m.csv", "n.csv"}, "unexpected operand 'n.csv'"},
-        {{"--export=srf5", "m.csv"}, "invalid value 'srf5' for --export: unknown format 'srf5'; the formats are srf, srf-sw4, srf-seissol, srf-instaseis, srf-hdf5, cmtsolution, cmtsolution-stf"},
+        {{"--export=srf5", "m.csv"}, "invalid value 'srf5' for --export: unknown format 'srf5'; the formats are srf, srf-sw4, srf-seissol, srf-instaseis, srf-hdf5, nrf, cmtsolution, cmtsolution-stf"},
         {{"--export=cmtsolution", "--origin-time=2015-02-29T10:00:00", "m.csv"},
          "invalid value '2015-02-29T10:00:00' for --origin-time: not a date and time of the form YYYY-MM-DDThh:mm:ss[.ss]"},
         {{"--export=cmtsolution", "--origin-time=2015-09-16", "m.csv"},

@@ -22,7 +22,7 @@ std::string_view kind_name(BinaryKind kind) { return kind == BinaryKind::nrf ? "
 [[noreturn]] void throw_failure(const HelperEnd& end, const std::string& path, std::string_view what, std::string_view library) {
     if (end.signal != 0)
         throw ModelError{0, "the " + std::string(library) + " library failed on it (signal " + std::to_string(end.signal) + "): a damaged file"};
-    if (end.call.empty()) throw ModelError{0, "not " + std::string(what) + ": " + end.text_problem};
+    if (end.call.empty()) throw ModelError{0, "cannot be read as " + std::string(what) + ": " + end.text_problem};
     if (end.error == 0)
         throw ModelError{0, "the " + std::string(library) + " library cannot read it: a damaged file, or not " + std::string(what)};
     // The helper may take a bounded memory for a file: one that asks for

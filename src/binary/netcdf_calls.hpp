@@ -13,6 +13,15 @@
 
 namespace exp_slipv {
 
+inline bool file_error(int error) {
+    switch (error) {
+        case ENOSPC: case EDQUOT: case EFBIG: case EIO: case EROFS: case EACCES: case EPERM: case ENOMEM: case EISDIR:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // `what` is the report's word for the call (open, read, write, close).
 template <class Call>
 void nc_checked(const char* what, Call call) {
@@ -21,8 +30,11 @@ void nc_checked(const char* what, Call call) {
     if (status == NC_NOERR) return;
     // A failure of the HDF5 layer beneath leaves the system's error in
     // errno; a positive status is the library's guess at one (it reports a
-    // file it cannot create as EACCES whatever stopped it).
-    if (errno != 0) throw Hdf5Failure{errno, what};
+    // file it cannot create as EACCES whatever stopped it).  The library
+    // also leaves errors of its own probing there (ENOENT, from looking for
+    // its settings files): only the errors a file's reading or writing
+    // gives are the system's failure.
+    if (file_error(errno)) throw Hdf5Failure{errno, what};
     if (status > 0) throw Hdf5Failure{status, what};
     throw std::runtime_error(nc_strerror(status));
 }

@@ -176,7 +176,7 @@ void run_inspection(const InspectOptions& o) {
     figures.spectrum_grid.df = spectrum.df;
     figures.spectrum_grid.corner_hz = spectrum.corner_hz;
     figures.record_moment_nm = rate.moment.empty() ? 0.0 : rate.moment.back();
-    for (const SolverReader* reader : solver_readers()) figures.verdicts.emplace_back(reader, judge_file(*reader, figures.facts));
+    for (const SolverReader* reader : solver_readers(figures.facts.container)) figures.verdicts.emplace_back(reader, reader->judge(figures.facts));
 
     say("");
     say(" SRF file " + o.srf_path + (binary ? binary_words(kind) : ""));

@@ -24,24 +24,10 @@ std::vector<const SolverReader*> solver_readers() {
     return list;
 }
 
-namespace {
-
-std::string container_words(SrfContainer container) {
-    switch (container) {
-        case SrfContainer::text: return "SRF text";
-        case SrfContainer::srf_hdf5: return "SW4's binary SRF (HDF5)";
-        case SrfContainer::nrf: return "SeisSol's NRF (netCDF-4)";
-    }
-    return "";
-}
-
-}  // namespace
-
-Verdict judge_file(const SolverReader& reader, const SrfFacts& facts) {
-    if (reader.container == facts.container) return reader.judge(facts);
-    Verdict v;
-    v.cannot("it reads " + container_words(reader.container) + "; this is " + container_words(facts.container));
-    return v;
+std::vector<const SolverReader*> solver_readers(SrfContainer container) {
+    std::vector<const SolverReader*> list = solver_readers();
+    std::erase_if(list, [container](const SolverReader* r) { return r->container != container; });
+    return list;
 }
 
 std::string count_of(std::uint64_t count, std::string_view unit) {

@@ -20,12 +20,12 @@ struct SolverReader {
     SrfContainer container = SrfContainer::text;  // the kind of file it reads
 };
 
-// What the reader makes of the file: its own judgement of a file of the
-// kind it reads; of another kind, that it cannot read it.
-Verdict judge_file(const SolverReader& reader, const SrfFacts& facts);
 
 bool register_solver_reader(const SolverReader& reader);
 std::vector<const SolverReader*> solver_readers();  // in the order of their ranks
+// Those that read this kind of file: a binary file's reader alone, or those
+// of SRF text.
+std::vector<const SolverReader*> solver_readers(SrfContainer container);
 
 // Rules every reader shares: it reads as many points as a block declares
 // (into the next block or past the end of the file where the block holds
