@@ -3,7 +3,7 @@
 // starts without loading them and a library that fails on a file fails
 // alone.
 //
-//   exp-slipv-binary write-srf-hdf5 PATH < SRF text
+//   exp-slipv-binary write-srf-hdf5 PATH < head text and point records
 //   exp-slipv-binary read-srf-hdf5 PATH > SRF text
 //   exp-slipv-binary write-nrf PATH CRS < point records (nrf_stream.hpp)
 //   exp-slipv-binary read-nrf PATH CRS > SRF text
@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <cstdlib>
 #include <stdexcept>
@@ -43,16 +44,39 @@ namespace {
 
 constexpr std::size_t points_per_write = 2048;
 
+// Exactly `size` bytes of standard input; false at its end before any.
+bool read_exactly(void* into, std::size_t size) {
+    const std::size_t got = std::fread(into, 1, size, stdin);
+    if (got == size) return true;
+    if (std::ferror(stdin)) throw exp_slipv::Hdf5Failure{errno, "read"};
+    if (got == 0) return false;
+    throw std::runtime_error("the points ended inside a record");
+}
+
+// The head is SRF text; the points follow as records, each with its u1
+// samples.
+constexpr std::uint64_t longest_head = std::uint64_t{1} << 30;
+constexpr int most_samples = 1 << 30;
+
 int write_srf_hdf5(const std::string& path) {
     using namespace exp_slipv;
-    SrfTextRecords text(stdin);
-    SrfHdf5Sink sink(path, text.version(), text.planes(), static_cast<std::size_t>(text.point_count()));
+    std::uint64_t head_size = 0;
+    if (!read_exactly(&head_size, sizeof head_size) || head_size > longest_head) throw std::runtime_error("no head");
+    std::string head(head_size, '\0');
+    if (!read_exactly(head.data(), head.size())) throw std::runtime_error("no head");
+    const SrfTextHead text = read_srf_head(head);
+    SrfHdf5Sink sink(path, text.version, text.planes, static_cast<std::size_t>(text.point_count));
     std::vector<PointRecord> points;
-    std::vector<float> samples, one;
-    PointRecord point{};
-    while (text.next(point, one)) {
+    std::vector<float> samples;
+    for (long long i = 0; i < text.point_count; ++i) {
+        PointRecord point{};
+        if (!read_exactly(&point, sizeof point)) throw std::runtime_error("the points ended early");
+        if (point.nt1 < 0 || point.nt1 > most_samples) throw std::runtime_error("a point's NT1 out of range");
         points.push_back(point);
-        samples.insert(samples.end(), one.begin(), one.end());
+        const std::size_t at = samples.size();
+        samples.resize(at + static_cast<std::size_t>(point.nt1));
+        if (point.nt1 > 0 && !read_exactly(samples.data() + at, static_cast<std::size_t>(point.nt1) * sizeof(float)))
+            throw std::runtime_error("the points ended early");
         if (points.size() == points_per_write) {
             sink.append(points, samples);
             points.clear();
@@ -60,6 +84,8 @@ int write_srf_hdf5(const std::string& path) {
         }
     }
     sink.append(points, samples);
+    char extra = 0;
+    if (read_exactly(&extra, 1)) throw std::runtime_error("more than the points counted");
     sink.close();
     return 0;
 }
@@ -142,15 +168,6 @@ int read_srf_hdf5(const std::string& path) {
     }
     if (std::fflush(stdout) != 0) throw Hdf5Failure{errno, "write"};
     return 0;
-}
-
-// Exactly `size` bytes of standard input; false at its end before any.
-bool read_exactly(void* into, std::size_t size) {
-    const std::size_t got = std::fread(into, 1, size, stdin);
-    if (got == size) return true;
-    if (std::ferror(stdin)) throw exp_slipv::Hdf5Failure{errno, "read"};
-    if (got == 0) return false;
-    throw std::runtime_error("the points ended inside a record");
 }
 
 int write_nrf(const std::string& path, const std::string& crs) {

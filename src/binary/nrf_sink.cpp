@@ -19,6 +19,9 @@ constexpr int directions = 3;
 // small file is not padded to a large chunk.
 constexpr std::size_t points_per_chunk = 1024;
 constexpr std::size_t samples_per_chunk = std::size_t{1} << 14;
+// A chunk is written whole: a file of a few points takes chunks of about
+// this many samples a point.
+constexpr std::size_t chunk_samples_per_point = 64;
 // SeisSol's offsets are 32-bit.
 constexpr std::uint64_t most_samples = std::numeric_limits<unsigned>::max();
 
@@ -130,7 +133,8 @@ NrfSink::NrfSink(const std::string& path, std::size_t point_count) : parts_(std:
                                  {std::min(point_count + 1, points_per_chunk), directions});
     for (int c = 0; c < directions; ++c) {
         const std::string name = "sliprates" + std::to_string(c + 1);
-        p.rates[c] = chunked_variable(file, name.c_str(), NC_DOUBLE, {sample[c]}, {samples_per_chunk});
+        p.rates[c] = chunked_variable(file, name.c_str(), NC_DOUBLE, {sample[c]},
+                                       {std::clamp<std::size_t>(point_count * chunk_samples_per_point, 1, samples_per_chunk)});
         units(file, p.rates[c], "m/s");
     }
     nc_checked("write", [&] { return nc_enddef(file); });

@@ -1,11 +1,16 @@
 #include "binary/srf_hdf5_output.hpp"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <string_view>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "binary/helper_failure.hpp"
+#include "binary/srf_records.hpp"
+#include "srf/number_text.hpp"
 #include "parallel/parallel.hpp"
 #include "parallel/progress.hpp"
 #include "textio/units.hpp"
@@ -14,8 +19,55 @@ namespace exp_slipv {
 
 namespace {
 
-// Points formatted a piece at a time, on every core, and handed on in order.
+// Points made a piece at a time, on every core, and handed on in order.
 constexpr std::size_t points_per_piece = 2048;
+constexpr std::size_t point_fields = 17;
+
+// A text field as a float32 or an int32 reads it.
+void read_field(std::string_view text, float& into) { std::from_chars(text.data(), text.data() + text.size(), into); }
+void read_field(std::string_view text, int& into) { std::from_chars(text.data(), text.data() + text.size(), into); }
+
+// The point's record: each field the text's decimal read as the reader reads
+// it, so that the file holds the text's values.
+PointRecord point_record(const std::string& lines) {
+    std::string_view fields[point_fields];
+    std::size_t count = 0, at = 0;
+    while (count < point_fields) {
+        at = lines.find_first_not_of(" \n", at);
+        const std::size_t end = lines.find_first_of(" \n", at);
+        fields[count++] = std::string_view(lines).substr(at, end - at);
+        at = end;
+    }
+    PointRecord p{};
+    float* const reals[] = {&p.lon, &p.lat, &p.dep, &p.stk, &p.dip, &p.area, &p.tinit, &p.dt, &p.vs, &p.den, &p.rake, &p.slip1};
+    for (std::size_t k = 0; k < std::size(reals); ++k) read_field(fields[k], *reals[k]);
+    read_field(fields[12], p.nt1);
+    read_field(fields[13], p.slip2);
+    read_field(fields[14], p.nt2);
+    read_field(fields[15], p.slip3);
+    read_field(fields[16], p.nt3);
+    return p;
+}
+
+void append_bytes(std::string& out, const void* data, std::size_t size) { out.append(static_cast<const char*>(data), size); }
+
+// Points [begin, end) as the helper takes them: each record, then its u1
+// samples, each the float32 of the text's seven digits.
+void append_records(std::string& out, const SrfContent& content, const SrfLayout& layout, std::size_t begin, std::size_t end,
+                    SampleScratch& scratch) {
+    std::string lines;
+    std::vector<float> samples;
+    for (std::size_t i = begin; i < end; ++i) {
+        point_samples(content, layout, i, scratch);
+        lines.clear();
+        append_point_lines(lines, content, layout, i, scratch.along.size(), scratch.across.size());
+        const PointRecord record = point_record(lines);
+        append_bytes(out, &record, sizeof record);
+        samples.resize(scratch.along.size());
+        for (std::size_t k = 0; k < samples.size(); ++k) samples[k] = number_text::seven_digit_float(scratch.along[k]);
+        append_bytes(out, samples.data(), samples.size() * sizeof(float));
+    }
+}
 
 }  // namespace
 
@@ -28,19 +80,22 @@ void write_srf_hdf5(int unit, const std::string& path, const SrfContent& content
         textio::fail_replacement(unit, missing.reason, "open");
     }
     const std::size_t count = content.model->subfaults.size();
-    bool taken = helper->send(srf_head(content, layout)) && helper->send(points_line(count));
+    // The head as text (its length first), then the points as records.
+    const std::string head = srf_head(content, layout) + points_line(count);
+    const std::uint64_t head_size = head.size();
+    bool taken = helper->send(std::string_view(reinterpret_cast<const char*>(&head_size), sizeof head_size)) && helper->send(head);
     const std::size_t pieces = (count + points_per_piece - 1) / points_per_piece;
     Progress progress("writing " + path);
     ordered_pipeline(
         pieces, threads,
-        [&](std::size_t piece, std::string& text) {
+        [&](std::size_t piece, std::string& bytes) {
             SampleScratch scratch;
-            append_points(text, content, layout, piece * points_per_piece, std::min(count, (piece + 1) * points_per_piece),
-                          scratch);
+            append_records(bytes, content, layout, piece * points_per_piece, std::min(count, (piece + 1) * points_per_piece),
+                           scratch);
         },
-        [&](std::size_t piece, const std::string& text) {
-            // Where the helper has stopped taking the text, finish() says why.
-            if (taken) taken = helper->send(text);
+        [&](std::size_t piece, const std::string& bytes) {
+            // Where the helper has stopped taking them, finish() says why.
+            if (taken) taken = helper->send(bytes);
             progress.update(static_cast<double>(piece + 1), static_cast<double>(pieces));
         });
     const HelperEnd end = helper->finish();

@@ -20,6 +20,9 @@ namespace {
 // samples): a small file is not padded to a large chunk.
 constexpr hsize_t points_per_chunk = 1024;
 constexpr hsize_t samples_per_chunk = hsize_t{1} << 14;
+// A chunk is written whole: a file of a few points takes chunks of about
+// this many samples a point.
+constexpr hsize_t chunk_samples_per_point = 64;
 
 Handle growing_dataset(hid_t file, const char* name, hid_t type, hsize_t chunk) {
     const hsize_t none = 0, unlimited = H5S_UNLIMITED;
@@ -81,7 +84,8 @@ SrfHdf5Sink::SrfHdf5Sink(const std::string& path, float version, const std::vect
     Handle point_memory = point_type();
     const Handle point_stored = packed(point_memory);
     Handle points = growing_dataset(*file, "POINTS", *point_stored, std::clamp<hsize_t>(point_count, 1, points_per_chunk));
-    Handle samples = growing_dataset(*file, "SR1", H5T_NATIVE_FLOAT, samples_per_chunk);
+    Handle samples = growing_dataset(*file, "SR1", H5T_NATIVE_FLOAT,
+                                     std::clamp<hsize_t>(point_count * chunk_samples_per_point, 1, samples_per_chunk));
     parts_ = std::make_unique<Parts>(Parts{std::move(file), std::move(point_memory), std::move(points), std::move(samples)});
 }
 

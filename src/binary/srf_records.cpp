@@ -3,89 +3,60 @@
 #include <algorithm>
 #include <charconv>
 #include <stdexcept>
+#include <string>
 
 namespace exp_slipv {
 
 namespace {
 
-constexpr std::size_t buffer_bytes = std::size_t{1} << 20;
+class Tokens {
+public:
+    explicit Tokens(std::string_view text) : text_(text) {}
+    std::string_view next() {
+        const std::size_t start = text_.find_first_not_of(" \n", at_);
+        if (start == std::string_view::npos) throw std::runtime_error("the text ended early");
+        const std::size_t stop = std::min(text_.find_first_of(" \n", start), text_.size());
+        at_ = stop;
+        return text_.substr(start, stop - start);
+    }
+    template <class Number>
+    Number number() {
+        const std::string_view token = next();
+        Number value{};
+        const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
+        if (error != std::errc() || end != token.data() + token.size()) throw std::runtime_error("not a number: " + std::string(token));
+        return value;
+    }
 
-template <class Number>
-Number parsed(std::string_view token) {
-    Number value{};
-    const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
-    if (error != std::errc() || end != token.data() + token.size()) throw std::runtime_error("not a number: " + std::string(token));
-    return value;
-}
+private:
+    std::string_view text_;
+    std::size_t at_ = 0;
+};
 
 }  // namespace
 
-SrfTextRecords::SrfTextRecords(std::FILE* in) : in_(in), buffer_(buffer_bytes) {
-    version_ = real();
-    std::string word(token());
+SrfTextHead read_srf_head(std::string_view text) {
+    Tokens tokens(text);
+    SrfTextHead head;
+    head.version = tokens.number<float>();
+    std::string_view word = tokens.next();
     if (word == "PLANE") {
-        const int count = whole();
+        const int count = tokens.number<int>();
         for (int i = 0; i < count; ++i) {
             PlaneRecord p{};
-            p.elon = real(), p.elat = real(), p.nstk = whole(), p.ndip = whole();
-            p.len = real(), p.wid = real(), p.stk = real(), p.dip = real();
-            p.dtop = real(), p.shyp = real(), p.dhyp = real();
-            planes_.push_back(p);
+            p.elon = tokens.number<float>(), p.elat = tokens.number<float>();
+            p.nstk = tokens.number<int>(), p.ndip = tokens.number<int>();
+            p.len = tokens.number<float>(), p.wid = tokens.number<float>(), p.stk = tokens.number<float>();
+            p.dip = tokens.number<float>(), p.dtop = tokens.number<float>(), p.shyp = tokens.number<float>();
+            p.dhyp = tokens.number<float>();
+            head.planes.push_back(p);
         }
-        word = std::string(token());
+        word = tokens.next();
     }
     if (word != "POINTS") throw std::runtime_error("no POINTS block");
-    point_count_ = points_left_ = parsed<long long>(token());
-    if (point_count_ < 0) throw std::runtime_error("a negative POINTS count");
-}
-
-bool SrfTextRecords::refill() {
-    // The part of a token already read goes to the front.
-    std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(at_), buffer_.begin() + static_cast<std::ptrdiff_t>(end_),
-              buffer_.begin());
-    end_ -= at_;
-    at_ = 0;
-    if (end_ == buffer_.size()) throw std::runtime_error("a token longer than the buffer");
-    const std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, in_);
-    end_ += got;
-    return got > 0;
-}
-
-std::string_view SrfTextRecords::token() {
-    for (;;) {
-        while (at_ < end_ && (buffer_[at_] == ' ' || buffer_[at_] == '\n')) ++at_;
-        if (at_ < end_) break;
-        if (!refill()) throw std::runtime_error("the text ended early");
-    }
-    std::size_t stop = at_;
-    for (;;) {
-        while (stop < end_ && buffer_[stop] != ' ' && buffer_[stop] != '\n') ++stop;
-        if (stop < end_) break;
-        const std::size_t offset = stop - at_;
-        if (!refill()) break;  // the last token, at the end of the text
-        stop = at_ + offset;
-    }
-    const std::string_view out(buffer_.data() + at_, stop - at_);
-    at_ = stop;
-    return out;
-}
-
-float SrfTextRecords::real() { return parsed<float>(token()); }
-int SrfTextRecords::whole() { return parsed<int>(token()); }
-
-bool SrfTextRecords::next(PointRecord& p, std::vector<float>& samples) {
-    samples.clear();
-    if (points_left_ == 0) return false;
-    --points_left_;
-    p = PointRecord{};
-    p.lon = real(), p.lat = real(), p.dep = real(), p.stk = real(), p.dip = real();
-    p.area = real(), p.tinit = real(), p.dt = real();
-    if (version_ >= 2.0f) p.vs = real(), p.den = real();
-    p.rake = real(), p.slip1 = real(), p.nt1 = whole();
-    p.slip2 = real(), p.nt2 = whole(), p.slip3 = real(), p.nt3 = whole();
-    for (int k = 0; k < p.nt1; ++k) samples.push_back(real());
-    for (int k = 0; k < p.nt2 + p.nt3; ++k) token();
-    return true;
+    head.point_count = tokens.number<long long>();
+    if (head.point_count < 0) throw std::runtime_error("a negative POINTS count");
+    return head;
 }
 
 }  // namespace exp_slipv

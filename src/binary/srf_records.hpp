@@ -3,7 +3,6 @@
 // decimal the text SRF holds (rounded once, to float32).
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,32 +24,14 @@ struct PointRecord {
     int nt3;
 };
 
-// A text SRF of version 2.0 read from a stream a point at a time: its
-// version and PLANE block first, then its points in order with their u1
-// samples (u2 and u3 are passed over: SW4 reads u1 alone).  Text that is
-// not such an SRF throws std::runtime_error.
-class SrfTextRecords {
-public:
-    explicit SrfTextRecords(std::FILE* in);
-    float version() const { return version_; }
-    const std::vector<PlaneRecord>& planes() const { return planes_; }
-    long long point_count() const { return point_count_; }
-    // The next point and its samples; false after the last.
-    bool next(PointRecord& point, std::vector<float>& samples);
-
-private:
-    std::string_view token();
-    float real();
-    int whole();
-    bool refill();
-    std::FILE* in_;
-    // What has been read and not yet taken: tokens are found in place, and
-    // one that straddles a refill is moved to the buffer's start first.
-    std::vector<char> buffer_;
-    std::size_t at_ = 0, end_ = 0;
-    float version_ = 0.0f;
-    std::vector<PlaneRecord> planes_;
-    long long point_count_ = 0, points_left_ = 0;
+// The head of a text SRF of version 2.0: its version, its PLANE block and
+// its POINTS count, each value read as float32 or int32 as SW4's binary
+// SRF holds it.  Text that is no such head throws std::runtime_error.
+struct SrfTextHead {
+    float version = 0.0f;
+    std::vector<PlaneRecord> planes;
+    long long point_count = 0;
 };
+SrfTextHead read_srf_head(std::string_view text);
 
 }  // namespace exp_slipv

@@ -1,5 +1,7 @@
 #include "srf/number_text.hpp"
 
+#include <optional>
+
 #include <array>
 #include <bit>
 #include <charconv>
@@ -123,10 +125,10 @@ char* exact(char* at, double value) {
 
 }  // namespace
 
-char* seven_digits(char* at, double value) {
-    if (!(value > 0.0) || !std::isfinite(value)) return exact(at, value);
+std::optional<SevenDigits> seven_digit_decimal(double value) {
+    if (!(value > 0.0) || !std::isfinite(value)) return std::nullopt;
     const auto biased = static_cast<int>(std::bit_cast<std::uint64_t>(value) >> mantissa_bits);
-    if (biased == 0) return exact(at, value);  // subnormal: far below the powers held exactly
+    if (biased == 0) return std::nullopt;  // subnormal: far below the powers held exactly
     // value lies in [2^(b-1), 2^b): floor((b - 1) log10 2) is its decimal
     // exponent or one below it; a comparison with the next power of ten
     // tells which, and the scaling checks it.
@@ -135,11 +137,11 @@ char* seven_digits(char* at, double value) {
     e += value >= guess_powers[static_cast<std::size_t>(e + 1 - lowest_guess_power)] ? 1 : 0;
     for (int attempt = 0; attempt < 3; ++attempt) {
         const int shift = 6 - e;
-        if (shift > largest_exact_power || shift < -largest_exact_power) return exact(at, value);
+        if (shift > largest_exact_power || shift < -largest_exact_power) return std::nullopt;
         const double scaled = shift >= 0 ? value * exact_powers[shift] : value / exact_powers[-shift];
         // Near a bound of the seven digits the exponent itself hangs on the
         // rounding.
-        if (std::fabs(scaled - 999999.5) < tie_margin || std::fabs(scaled - 9999999.5) < tie_margin) return exact(at, value);
+        if (std::fabs(scaled - 999999.5) < tie_margin || std::fabs(scaled - 9999999.5) < tie_margin) return std::nullopt;
         if (scaled < 999999.5) {
             --e;
             continue;
@@ -151,21 +153,48 @@ char* seven_digits(char* at, double value) {
         // scaled is positive: truncating is its floor, without a call.
         auto digits = static_cast<std::uint32_t>(scaled);
         const double fraction = scaled - static_cast<double>(digits);  // exact below 2^24
-        if (std::fabs(fraction - 0.5) < tie_margin) return exact(at, value);
+        if (std::fabs(fraction - 0.5) < tie_margin) return std::nullopt;
         digits += fraction > 0.5 ? 1u : 0u;
         if (digits == 10000000u) {  // 9999999.5 rounded up lies above, so never
             digits = 1000000u;
             ++e;
         }
-        write_mantissa(at, digits);
-        at += mantissa_characters;
-        *at++ = 'e';
-        *at++ = e < 0 ? '-' : '+';
-        // |6 - e| <= 22 above, so e lies in -16 .. 29: two digits.
-        textio::write_two_digits(at, static_cast<unsigned>(e < 0 ? -e : e));
-        return at + 2;
+        return SevenDigits{digits, e};
     }
-    return exact(at, value);
+    return std::nullopt;
+}
+
+char* seven_digits(char* at, double value) {
+    const std::optional<SevenDigits> decimal = seven_digit_decimal(value);
+    if (!decimal) return exact(at, value);
+    write_mantissa(at, decimal->digits);
+    at += mantissa_characters;
+    *at++ = 'e';
+    *at++ = decimal->exponent < 0 ? '-' : '+';
+    // |6 - e| <= 22 above, so e lies in -16 .. 29: two digits.
+    textio::write_two_digits(at, static_cast<unsigned>(decimal->exponent < 0 ? -decimal->exponent : decimal->exponent));
+    return at + 2;
+}
+
+float seven_digit_float(double value) {
+    if (value == 0.0) return 0.0f;
+    if (const std::optional<SevenDigits> decimal = seven_digit_decimal(value)) {
+        // digits 10^(e - 6), rounded once to a double (both factors are
+        // exact, |e - 6| <= 22), then to a float: the same float as the
+        // decimal's unless the double fell on a midpoint between floats.
+        const int power = decimal->exponent - 6;
+        const double digits = decimal->digits;
+        const double near = power >= 0 ? digits * exact_powers[power] : digits / exact_powers[-power];
+        constexpr int float_mantissa_bits = 23;
+        constexpr std::uint64_t below_float = (std::uint64_t{1} << (mantissa_bits - float_mantissa_bits)) - 1;
+        constexpr std::uint64_t midpoint = std::uint64_t{1} << (mantissa_bits - float_mantissa_bits - 1);
+        if ((std::bit_cast<std::uint64_t>(near) & below_float) != midpoint) return static_cast<float>(near);
+    }
+    char text[32];
+    char* const end = seven_digits(text, value);
+    float read = 0.0f;
+    std::from_chars(text, end, read);
+    return read;
 }
 
 }  // namespace exp_slipv::number_text

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace exp_slipv::number_text {
@@ -23,5 +24,17 @@ void integer(std::string& out, std::int64_t value);
 // which must have room for 16 characters; returns the end.  Quick for the
 // values samples take, where it needs no more than one product of doubles.
 char* seven_digits(char* at, double value);
+
+// Those seven digits, digits 10^(exponent - 6), where the quick way finds
+// them; nothing where seven_digits takes its exact way.
+struct SevenDigits {
+    std::uint32_t digits;  // 1000000 to 9999999
+    int exponent;
+};
+std::optional<SevenDigits> seven_digit_decimal(double value);
+
+// The float32 nearest the seven digits seven_digits writes for `value`:
+// what a reader of the text in float32 reads.
+float seven_digit_float(double value);
 
 }  // namespace exp_slipv::number_text

@@ -87,35 +87,44 @@ std::string points_line(std::size_t count) {
     return out += '\n';
 }
 
+void append_point_lines(std::string& out, const SrfContent& content, const SrfLayout& layout, std::size_t i,
+                        std::size_t along_count, std::size_t across_count) {
+    const Subfault& s = content.model->subfaults[i];
+    fixed(out, s.lon_deg, degree_decimals), blank(out);
+    fixed(out, s.lat_deg, degree_decimals), blank(out);
+    fixed(out, s.depth_km, depth_decimals), blank(out);
+    fixed(out, s.strike_deg, angle_decimals), blank(out);
+    fixed(out, s.dip_deg, angle_decimals), blank(out);
+    significant(out, s.area_m2 * cm2_per_m2, value_digits), blank(out);
+    fixed(out, s.onset_s, time_decimals), blank(out);
+    shortest(out, content.dt);
+    if (layout.version_2) {
+        blank(out), significant(out, s.vs_m_s * cm_per_m, value_digits);
+        blank(out), significant(out, s.density_kg_m3 * g_cm3_per_kg_m3, value_digits);
+    }
+    out += '\n';
+    fixed(out, s.rake_deg, angle_decimals), blank(out);
+    significant(out, s.along_m() * cm_per_m, slip_digits), blank(out);
+    integer(out, static_cast<std::int64_t>(along_count));
+    if (across_count == 0) {
+        out += " 0.0 0 0.0 0\n";
+    } else {
+        blank(out), significant(out, s.across_m() * cm_per_m, slip_digits), blank(out);
+        integer(out, static_cast<std::int64_t>(across_count));
+        out += " 0.0 0\n";
+    }
+}
+
+void point_samples(const SrfContent& content, const SrfLayout& layout, std::size_t i, SampleScratch& scratch) {
+    content.samples(i, scratch.along, scratch.across);
+    if (layout.unit_area_samples) scale_to_unit_area(scratch.along, content.dt);
+}
+
 void append_points(std::string& out, const SrfContent& content, const SrfLayout& layout, std::size_t begin,
                    std::size_t end, SampleScratch& scratch) {
     for (std::size_t i = begin; i < end; ++i) {
-        const Subfault& s = content.model->subfaults[i];
-        content.samples(i, scratch.along, scratch.across);
-        if (layout.unit_area_samples) scale_to_unit_area(scratch.along, content.dt);
-        fixed(out, s.lon_deg, degree_decimals), blank(out);
-        fixed(out, s.lat_deg, degree_decimals), blank(out);
-        fixed(out, s.depth_km, depth_decimals), blank(out);
-        fixed(out, s.strike_deg, angle_decimals), blank(out);
-        fixed(out, s.dip_deg, angle_decimals), blank(out);
-        significant(out, s.area_m2 * cm2_per_m2, value_digits), blank(out);
-        fixed(out, s.onset_s, time_decimals), blank(out);
-        shortest(out, content.dt);
-        if (layout.version_2) {
-            blank(out), significant(out, s.vs_m_s * cm_per_m, value_digits);
-            blank(out), significant(out, s.density_kg_m3 * g_cm3_per_kg_m3, value_digits);
-        }
-        out += '\n';
-        fixed(out, s.rake_deg, angle_decimals), blank(out);
-        significant(out, s.along_m() * cm_per_m, slip_digits), blank(out);
-        integer(out, static_cast<std::int64_t>(scratch.along.size()));
-        if (scratch.across.empty()) {
-            out += " 0.0 0 0.0 0\n";
-        } else {
-            blank(out), significant(out, s.across_m() * cm_per_m, slip_digits), blank(out);
-            integer(out, static_cast<std::int64_t>(scratch.across.size()));
-            out += " 0.0 0\n";
-        }
+        point_samples(content, layout, i, scratch);
+        append_point_lines(out, content, layout, i, scratch.along.size(), scratch.across.size());
         append_samples(out, scratch.along);
         append_samples(out, scratch.across);
     }

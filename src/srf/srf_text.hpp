@@ -40,6 +40,11 @@ struct SampleScratch {
     std::vector<double> along, across;
 };
 
+// A point's samples as the layout writes them, into the scratch.
+void point_samples(const SrfContent& content, const SrfLayout& layout, std::size_t point, SampleScratch& scratch);
+// A point's two lines, before its samples.
+void append_point_lines(std::string& out, const SrfContent& content, const SrfLayout& layout, std::size_t point,
+                        std::size_t along_count, std::size_t across_count);
 // The records of points [begin, end), appended.
 void append_points(std::string& out, const SrfContent& content, const SrfLayout& layout, std::size_t begin,
                    std::size_t end, SampleScratch& scratch);
