@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <random>
 #include <string>
@@ -47,6 +48,35 @@ TEST(NumberText, SevenDigitsAsPrintfRoundsThem) {
     for (double v : {0.0, 5e-324, std::numeric_limits<double>::min(), std::numeric_limits<double>::max(), 1.0, 123.4567, 0.5,
                      9999999.5, 9999999.499999999})
         EXPECT_EQ(seven(v), printed(v)) << v;
+}
+
+// The float32 of the seven digits, as a reader of the text in float32 reads
+// them (strtof on printf's digits): over the range of normal floats, at the
+// halves where the seventh digit turns, and at the midpoints between floats
+// and their neighbours, where a second rounding would go astray.
+TEST(NumberText, SevenDigitFloatIsTheTextReadAsAFloat) {
+    using exp_slipv::number_text::seven_digit_float;
+    const auto read = [](double v) { return std::strtof(printed(v).c_str(), nullptr); };
+    std::mt19937_64 random(20261217);
+    std::uniform_real_distribution<double> exponent(-37.0, 38.0);
+    for (int i = 0; i < 400000; ++i) {
+        const double v = std::pow(10.0, exponent(random));
+        ASSERT_EQ(seven_digit_float(v), read(v)) << v;
+    }
+    std::uniform_int_distribution<int> digits(1000000, 9999999);
+    for (int i = 0; i < 200000; ++i) {
+        const double half = (digits(random) + 0.5) * std::pow(10.0, i % 60 - 36);
+        for (double v : {half, std::nextafter(half, 0.0), std::nextafter(half, 1e300)}) ASSERT_EQ(seven_digit_float(v), read(v)) << v;
+    }
+    std::uniform_real_distribution<float> floats(1e-30f, 1e30f);
+    for (int i = 0; i < 200000; ++i) {
+        const float f = floats(random);
+        const double midpoint = (static_cast<double>(f) + static_cast<double>(std::nextafter(f, 1e38f))) / 2.0;
+        for (double v : {midpoint, std::nextafter(midpoint, 0.0), std::nextafter(midpoint, 1e300), static_cast<double>(f)})
+            ASSERT_EQ(seven_digit_float(v), read(v)) << v;
+    }
+    for (double v : {0.0, 1.0, 0.5, 9999999.5, 1e-38, 3.4e38, 454.5455, 1e-16, 1e29})
+        EXPECT_EQ(seven_digit_float(v), read(v)) << v;
 }
 
 // The tables' numbers, %.{digits}g, against the C library's printf: values
