@@ -5,6 +5,9 @@
 #     cp of its SRF and over cat of it into a file (the bytes' own cost)
 #     goal <= 4 (moonshot 2); the same on one thread, for the speed-up; the
 #     fsync's share, measured apart (its calls' time under strace)
+#   the same case written as SW4's binary SRF: each file's own time (the run
+#     writing both less the run writing the other) and bytes, against the
+#     text's; goals <= 0.5 and <= 40 %
 #   growth: 10^4, 10^5 and 10^6 subfaults on one fault (finer and finer
 #     grids, so the moment rate and its bins stay the same), Brune pulses of
 #     tau 0.3 s at dt 0.025 s (142 samples each): time per SRF sample and
@@ -72,6 +75,28 @@ printf 'SRF %d bytes; program %.3f s; cp %.3f s: ratio %.1f (goal <= 4); cat > f
   "$bytes" "$run" "$cp_time" "$(echo "$run / $cp_time" | bc -l)" "$cat_time" "$(echo "$run / $cat_time" | bc -l)"
 printf 'one thread %.3f s: speed-up on both cores %.2f\n' "$one" "$(echo "$one / $run" | bc -l)"
 printf 'its fsync calls, on their own thread for the SRF: %s s in all (under strace)\n' "$fsync"
+
+echo "== 40,000 subfaults: SW4's binary SRF (srf-hdf5) against its text (srf-sw4)"
+# Each file's own cost, apart from the run's shared work (the moment rate,
+# its spectrum, the subfaults' table): the run writing both less the run
+# writing the other one.  Goals: srf-hdf5 in at most half the time and 40 %
+# of the bytes of srf-sw4.
+args=(rupture --shape=hann --duration=2 --dt=0.01)
+boths=(); texts=(); binaries=()
+for ((i = 0; i < pairs; ++i)); do
+  boths+=("$(seconds "$program" "${args[@]}" --export=srf-sw4,srf-hdf5 issue.csv)")
+  texts+=("$(seconds "$program" "${args[@]}" --export=srf-sw4 issue.csv)")
+  binaries+=("$(seconds "$program" "${args[@]}" --export=srf-hdf5 issue.csv)")
+done
+both=$(printf '%s\n' "${boths[@]}" | median)
+text=$(printf '%s\n' "${texts[@]}" | median)
+binary=$(printf '%s\n' "${binaries[@]}" | median)
+"$program" "${args[@]}" --export=srf-sw4,srf-hdf5 issue.csv > /dev/null
+text_bytes=$(stat -c %s Exp_Rupture_sw4.srf); binary_bytes=$(stat -c %s Exp_Rupture_sw4.h5)
+printf 'runs: srf-sw4 %.3f s, srf-hdf5 %.3f s, both %.3f s; each file: srf-sw4 %.3f s, srf-hdf5 %.3f s: ratio %.2f (goal <= 0.5); bytes %d against %d: %.0f %% (goal <= 40 %%)\n' \
+  "$text" "$binary" "$both" "$(echo "$both - $binary" | bc -l)" "$(echo "$both - $text" | bc -l)" \
+  "$(echo "($both - $text) / ($both - $binary)" | bc -l)" "$binary_bytes" "$text_bytes" "$(echo "100 * $binary_bytes / $text_bytes" | bc -l)"
+rm -f Exp_Rupture_sw4.srf Exp_Rupture_sw4.h5
 
 echo "== growth: one fault of 100 x 50 km, Brune tau 0.3 s at dt 0.025 s, SRF for SW4"
 args=(rupture --tau=0.3 --dt=0.025 --export=srf-sw4)

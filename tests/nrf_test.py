@@ -267,6 +267,8 @@ def check_shift(program, model, crs):
                 return
             with netCDF4.Dataset(os.path.join(folder, "Exp_Rupture.nrf")) as d:
                 onsets.append(numpy.array(d["subfaults"][:]["tinit"]))
+            if extra and " the NRF's onsets moved 0.5 s earlier, so that the earliest is 0 (--shift-onsets)" not in result.stdout:
+                fail(f"--shift-onsets: the transcript does not say it: {result.stdout}")
         earliest = onsets[0].min()
         if onsets[1].min() != 0.0 or numpy.max(numpy.abs(onsets[0] - earliest - onsets[1])) > 1e-12 or earliest <= 0.0:
             fail(f"--shift-onsets: onsets {onsets[1][:5]} from {onsets[0][:5]}")

@@ -94,6 +94,24 @@ int write_srf_hdf5(const std::string& path) {
 // this much memory for it.
 constexpr rlim_t read_memory_limit = rlim_t{4} << 30;
 
+#if defined(__SANITIZE_ADDRESS__)
+#define EXP_SLIPV_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define EXP_SLIPV_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+void limit_memory() {
+#ifndef EXP_SLIPV_ADDRESS_SANITIZER
+    const rlimit limit{read_memory_limit, read_memory_limit};
+    setrlimit(RLIMIT_AS, &limit);
+#endif
+    // Built with AddressSanitizer, the helper holds its shadow memory as
+    // terabytes of address space: no limit fits beneath it, and the
+    // sanitizer's own bound on an allocation stands in for it.
+}
+
 class TextOut {
 public:
     void real(float value) {
@@ -128,8 +146,7 @@ private:
 
 int read_srf_hdf5(const std::string& path) {
     using namespace exp_slipv;
-    const rlimit limit{read_memory_limit, read_memory_limit};
-    setrlimit(RLIMIT_AS, &limit);
+    limit_memory();
     SrfHdf5Source source(path);
     TextOut out;
     char version[32];
@@ -227,8 +244,7 @@ void samples_out(TextOut& out, const double* samples, std::size_t count) {
 
 int read_nrf(const std::string& path, const std::string& crs) {
     using namespace exp_slipv;
-    const rlimit limit{read_memory_limit, read_memory_limit};
-    setrlimit(RLIMIT_AS, &limit);
+    limit_memory();
     const Projection projection(crs);
     NrfSource source(path);
     TextOut out;
@@ -272,8 +288,7 @@ int read_nrf(const std::string& path, const std::string& crs) {
 // Which of the two HDF5-based files this is, by what it holds.
 int identify(const std::string& path) {
     using namespace exp_slipv;
-    const rlimit limit{read_memory_limit, read_memory_limit};
-    setrlimit(RLIMIT_AS, &limit);
+    limit_memory();
     H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
     if (H5Fis_hdf5(path.c_str()) <= 0) throw std::runtime_error("not an HDF5 file");
     Handle file = made("open", H5Fclose, [&] { return H5Fopen(path.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT); });

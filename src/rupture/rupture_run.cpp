@@ -145,6 +145,15 @@ void check_layouts_take_slip(const RuptureOptions& o, const RuptureModel& model)
                                                       "; srf and srf-seissol carry it"});
 }
 
+// --shift-onsets, on record: the files in mesh coordinates begin at 0.
+void say_onset_shift(RuptureModel& model) {
+    if (model.subfaults.empty()) return;
+    const auto earliest = std::min_element(model.subfaults.begin(), model.subfaults.end(),
+                                           [](const Subfault& a, const Subfault& b) { return a.onset_s < b.onset_s; });
+    model.decide(0, "onsets", "the NRF's onsets moved " + short_number(earliest->onset_s) +
+                                  " s earlier, so that the earliest is 0 (--shift-onsets)");
+}
+
 // Values the model seldom means, on standard error; the run goes on.
 std::vector<std::string> warn_of_implausible_values(const RuptureOptions& o, const RuptureModel& model) {
     std::vector<std::string> texts;
@@ -193,6 +202,7 @@ void run_rupture(const RuptureOptions& o) {
     }
 
     check_layouts_take_slip(o, model);
+    if (o.shift_onsets) say_onset_shift(model);
     const std::vector<std::string> warnings = warn_of_implausible_values(o, model);
     announce_model(o, model, dt);
     announce_outputs(o.output_dir, files);
