@@ -90,9 +90,6 @@ int write_srf_hdf5(const std::string& path) {
     return 0;
 }
 
-// A file read is hostile until read: the library may not take more than
-// this much memory for it.
-constexpr rlim_t read_memory_limit = rlim_t{4} << 30;
 
 #if defined(__SANITIZE_ADDRESS__)
 #define EXP_SLIPV_ADDRESS_SANITIZER 1
@@ -104,6 +101,9 @@ constexpr rlim_t read_memory_limit = rlim_t{4} << 30;
 
 void limit_memory() {
 #ifndef EXP_SLIPV_ADDRESS_SANITIZER
+    // A file read is hostile until read: the library may not take more
+    // than this much memory for it.
+    constexpr rlim_t read_memory_limit = rlim_t{4} << 30;
     const rlimit limit{read_memory_limit, read_memory_limit};
     setrlimit(RLIMIT_AS, &limit);
 #endif
