@@ -257,22 +257,33 @@ def check_model(program, name, model, given, crs, extra=()):
         print(f"ok: {name}")
 
 
-def check_shift(program, model, crs):
-    with tempfile.TemporaryDirectory() as folder:
+def check_shift(program, folder, crs):
+    """--shift-onsets moves every onset by the earliest, and the transcript says
+    by how much and which way; where the earliest is already 0 it says
+    nothing."""
+    cases = (("0.5", " the NRF's onsets moved 0.5 s earlier, so that the earliest is 0 (--shift-onsets)"),
+             ("0", None),
+             ("-0.25", " the NRF's onsets moved 0.25 s later, so that the earliest is 0 (--shift-onsets)"))
+    for first_onset, said in cases:
+        model = os.path.join(folder, "shift.srf")
+        open(model, "w").write(TWO_DIRECTIONS_SRF.replace(" 1.0e10 0.5 0.1 ", f" 1.0e10 {first_onset} 0.1 ", 1))
         onsets = []
         for extra in ((), ("--shift-onsets",)):
             result = run(program, folder, "rupture", "--export=nrf", "--projection=" + crs, *extra, model)
             if result.returncode != 0:
-                fail(f"--shift-onsets: status {result.returncode}: {result.stderr}")
+                fail(f"--shift-onsets from {first_onset}: status {result.returncode}: {result.stderr}")
                 return
             with netCDF4.Dataset(os.path.join(folder, "Exp_Rupture.nrf")) as d:
                 onsets.append(numpy.array(d["subfaults"][:]["tinit"]))
-            if extra and " the NRF's onsets moved 0.5 s earlier, so that the earliest is 0 (--shift-onsets)" not in result.stdout:
-                fail(f"--shift-onsets: the transcript does not say it: {result.stdout}")
+        if said is not None and said not in result.stdout:
+            fail(f"--shift-onsets from {first_onset}: the transcript does not say it: {result.stdout}")
+        if said is None and "onsets moved" in result.stdout:
+            fail(f"--shift-onsets from {first_onset}: the transcript says a shift where nothing moved: {result.stdout}")
         earliest = onsets[0].min()
-        if onsets[1].min() != 0.0 or numpy.max(numpy.abs(onsets[0] - earliest - onsets[1])) > 1e-12 or earliest <= 0.0:
-            fail(f"--shift-onsets: onsets {onsets[1][:5]} from {onsets[0][:5]}")
-        print("ok: --shift-onsets")
+        if (earliest != float(first_onset) or onsets[1].min() != 0.0
+                or numpy.max(numpy.abs(onsets[0] - earliest - onsets[1])) > 1e-12):
+            fail(f"--shift-onsets from {first_onset}: onsets {onsets[1][:5]} from {onsets[0][:5]}")
+    print("ok: --shift-onsets")
 
 
 def check_inspection(program, model, crs, given):
@@ -408,7 +419,7 @@ def main():
         two = os.path.join(folder, "two.srf")
         open(two, "w").write(TWO_DIRECTIONS_SRF)
         check_model(program, "two directions", two, subfaults_of_srf(TWO_DIRECTIONS_SRF), "EPSG:32611")
-        check_shift(program, two, "EPSG:32611")
+        check_shift(program, folder, "EPSG:32611")
     fsp = os.path.join(shared, "real-models", "us20003k7a.fsp")
     if os.path.exists(fsp):
         given = subfaults_of_fsp(fsp)

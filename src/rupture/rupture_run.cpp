@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <unordered_map>
 
@@ -150,8 +151,11 @@ void say_onset_shift(RuptureModel& model) {
     if (model.subfaults.empty()) return;
     const auto earliest = std::min_element(model.subfaults.begin(), model.subfaults.end(),
                                            [](const Subfault& a, const Subfault& b) { return a.onset_s < b.onset_s; });
-    model.decide(0, "onsets", "the NRF's onsets moved " + short_number(earliest->onset_s) +
-                                  " s earlier, so that the earliest is 0 (--shift-onsets)");
+    // Where the earliest is already 0 nothing moves, and nothing is said.
+    if (earliest->onset_s == 0.0) return;
+    const bool earlier = earliest->onset_s > 0.0;
+    model.decide(0, "onsets", "the NRF's onsets moved " + short_number(std::fabs(earliest->onset_s)) +
+                                  (earlier ? " s earlier" : " s later") + ", so that the earliest is 0 (--shift-onsets)");
 }
 
 // Values the model seldom means, on standard error; the run goes on.

@@ -93,6 +93,10 @@ inline void butterfly(Lanes& upper, Lanes& lower, const PackedTwiddle& w) {
 //
 // Each group is finished in registers, every butterfly doing the same
 // operations on the same values as in the stage-by-stage order.
+// g++ 12 unrolls the butterfly loops past their bounds into iterations it
+// then drops, and warns of indices only those would reach.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
 template <int levels>
 void fused_stages(int n, Complex* a, int m, const TwiddleTable& twiddles) {
     constexpr int width = 1 << levels;
@@ -117,6 +121,7 @@ void fused_stages(int n, Complex* a, int m, const TwiddleTable& twiddles) {
         }
     }
 }
+#pragma GCC diagnostic pop
 
 }  // namespace
 
