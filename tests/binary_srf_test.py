@@ -266,6 +266,29 @@ def check_failures(program, examples):
             fail(f"full disk: the folder changed: {sorted(set(after) ^ set(before))} or their bytes")
 
 
+def check_processor_bound(program, examples):
+    """A file that keeps the library busy: the kernel ends the helper with
+    SIGXCPU at its bound on processor time (here sent at the library's fifth
+    read), and the inspector reports a damaged file, never hangs or dies."""
+    if shutil.which("strace") is None:
+        print("strace is not installed: the bound on processor time is not tried")
+        return
+    with tempfile.TemporaryDirectory() as folder:
+        made = run(program, folder, "rupture", "--export=srf-hdf5", os.path.join(examples, "model.csv"))
+        if made.returncode != 0:
+            fail(f"processor bound: the rupture failed: {made.stderr}")
+            return
+        result = subprocess.run(["strace", "-f", "-o", os.devnull, "-e", "trace=pread64", "-e",
+                                 "inject=pread64:signal=XCPU:when=5", program, "inspect", "Exp_Rupture_sw4.h5"],
+                                cwd=folder, capture_output=True, text=True, stdin=subprocess.DEVNULL)
+        expected = ("exp-slipv: Exp_Rupture_sw4.h5: the HDF5 library took more processor time on it than a file "
+                    "of its size needs: a damaged file\n")
+        if result.returncode != 65 or not result.stderr.endswith(expected) or result.stdout:
+            fail(f"processor bound: status {result.returncode}, {result.stderr!r}")
+            return
+    print("ok: a helper ended at its bound on processor time")
+
+
 def main():
     program, examples, shared = sys.argv[1:4]
     check_model(program, "model.csv", os.path.join(examples, "model.csv"), ("--tau=0.1",))
@@ -277,6 +300,7 @@ def main():
         print(f"the real models are absent ({real}): not read")
     check_inspection(program, examples)
     check_failures(program, examples)
+    check_processor_bound(program, examples)
     sys.exit(1 if failures else 0)
 
 

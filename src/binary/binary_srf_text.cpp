@@ -1,5 +1,6 @@
 #include "binary/binary_srf_text.hpp"
 
+#include <csignal>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -20,6 +21,11 @@ std::string_view kind_name(BinaryKind kind) { return kind == BinaryKind::nrf ? "
 
 // How the helper ended on a file, in the program's words.
 [[noreturn]] void throw_failure(const HelperEnd& end, const std::string& path, std::string_view what, std::string_view library) {
+    // The helper's processor time on a file is bounded: a file that takes
+    // more keeps the library busy without end.
+    if (end.signal == SIGXCPU)
+        throw ModelError{0, "the " + std::string(library) +
+                                " library took more processor time on it than a file of its size needs: a damaged file"};
     if (end.signal != 0)
         throw ModelError{0, "the " + std::string(library) + " library failed on it (signal " + std::to_string(end.signal) + "): a damaged file"};
     if (end.call.empty()) throw ModelError{0, "cannot be read as " + std::string(what) + ": " + end.text_problem};

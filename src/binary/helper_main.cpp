@@ -17,6 +17,7 @@
 // Exits 0 when the file is complete; else 1, with one line on standard
 // error: "<errno> <call>" for a failure of the system (errno 0: none
 // known), or "text <what>" where the input is not what was promised.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cmath>
@@ -28,6 +29,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <charconv>
 
@@ -42,7 +44,11 @@
 
 namespace {
 
+// The libraries are handed points a piece at a time: at most this many
+// points, and their samples are taken until there are about this many, so
+// that memory is bounded however many samples a point has.
 constexpr std::size_t points_per_write = 2048;
+constexpr std::size_t samples_per_write = std::size_t{1} << 17;
 
 // Exactly `size` bytes of standard input; false at its end before any.
 bool read_exactly(void* into, std::size_t size) {
@@ -77,7 +83,7 @@ int write_srf_hdf5(const std::string& path) {
         samples.resize(at + static_cast<std::size_t>(point.nt1));
         if (point.nt1 > 0 && !read_exactly(samples.data() + at, static_cast<std::size_t>(point.nt1) * sizeof(float)))
             throw std::runtime_error("the points ended early");
-        if (points.size() == points_per_write) {
+        if (points.size() == points_per_write || samples.size() >= samples_per_write) {
             sink.append(points, samples);
             points.clear();
             samples.clear();
@@ -99,17 +105,30 @@ int write_srf_hdf5(const std::string& path) {
 #endif
 #endif
 
-void limit_memory() {
+// A file read is hostile until read: the libraries may take no more than a
+// bounded memory and processor time for it.  The time grows with the file,
+// generously: a real file is read at hundreds of megabytes a second.  The
+// kernel ends the helper with SIGXCPU at the bound, which the program reports
+// as a damaged file.
+constexpr rlim_t base_cpu_seconds = 30;
+constexpr rlim_t file_bytes_per_cpu_second = rlim_t{1} << 20;
+
+void limit_reading(const std::string& path) {
 #ifndef EXP_SLIPV_ADDRESS_SANITIZER
-    // A file read is hostile until read: the library may not take more
-    // than this much memory for it.
     constexpr rlim_t read_memory_limit = rlim_t{4} << 30;
-    const rlimit limit{read_memory_limit, read_memory_limit};
-    setrlimit(RLIMIT_AS, &limit);
+    const rlimit memory{read_memory_limit, read_memory_limit};
+    setrlimit(RLIMIT_AS, &memory);
 #endif
     // Built with AddressSanitizer, the helper holds its shadow memory as
     // terabytes of address space: no limit fits beneath it, and the
     // sanitizer's own bound on an allocation stands in for it.
+    struct stat file {};
+    const rlim_t bytes = ::stat(path.c_str(), &file) == 0 && file.st_size > 0 ? static_cast<rlim_t>(file.st_size) : 0;
+    rlimit cpu{};
+    if (getrlimit(RLIMIT_CPU, &cpu) != 0) return;
+    // A bound the caller has set already stands: it can only be lowered.
+    cpu.rlim_cur = std::min(cpu.rlim_cur, base_cpu_seconds + bytes / file_bytes_per_cpu_second);
+    setrlimit(RLIMIT_CPU, &cpu);
 }
 
 class TextOut {
@@ -146,7 +165,7 @@ private:
 
 int read_srf_hdf5(const std::string& path) {
     using namespace exp_slipv;
-    limit_memory();
+    limit_reading(path);
     SrfHdf5Source source(path);
     TextOut out;
     char version[32];
@@ -217,7 +236,9 @@ int write_nrf(const std::string& path, const std::string& crs) {
             if (record.counts[c] > 0 && !read_exactly(component.data() + at, record.counts[c] * sizeof(double)))
                 throw std::runtime_error("the points ended early");
         }
-        if (centres.size() == points_per_write) hand_on();
+        if (centres.size() == points_per_write ||
+            samples[0].size() + samples[1].size() + samples[2].size() >= samples_per_write)
+            hand_on();
     }
     hand_on();
     char extra = 0;
@@ -244,7 +265,7 @@ void samples_out(TextOut& out, const double* samples, std::size_t count) {
 
 int read_nrf(const std::string& path, const std::string& crs) {
     using namespace exp_slipv;
-    limit_memory();
+    limit_reading(path);
     const Projection projection(crs);
     NrfSource source(path);
     TextOut out;
@@ -288,7 +309,7 @@ int read_nrf(const std::string& path, const std::string& crs) {
 // Which of the two HDF5-based files this is, by what it holds.
 int identify(const std::string& path) {
     using namespace exp_slipv;
-    limit_memory();
+    limit_reading(path);
     H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
     if (H5Fis_hdf5(path.c_str()) <= 0) throw std::runtime_error("not an HDF5 file");
     Handle file = made("open", H5Fclose, [&] { return H5Fopen(path.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT); });

@@ -7,18 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "binary/helper_failure.hpp"
+#include "binary/helper_process.hpp"
+#include "binary/helper_writing.hpp"
 #include "numbers/earth_frame.hpp"
-#include "parallel/parallel.hpp"
-#include "parallel/progress.hpp"
-#include "textio/units.hpp"
 
 namespace exp_slipv {
 
 namespace {
 
-// Points are made a piece at a time, on every core, and handed on in order.
-constexpr std::size_t points_per_piece = 2048;
+// Points are made a piece of about this many bytes at a time, on every core;
+// a point's samples are along and across the rake.
+constexpr double piece_bytes = 1 << 20;
+constexpr PointCost record_cost{sizeof(NrfPointRecord), 2 * sizeof(double)};
 constexpr double m_per_km = 1000.0;
 constexpr double m_per_cm = 0.01;
 
@@ -102,36 +102,16 @@ std::optional<std::string> projection_problem(const std::string& crs) {
 }
 
 void write_nrf(int unit, const std::string& path, const SrfContent& content, const SrfLayout&, int threads) {
-    textio::open_unit_replacing(unit, path);
-    std::optional<HelperProcess> helper;
-    try {
-        helper.emplace(std::vector<std::string>{"write-nrf", textio::replacement_path(unit), content.projection});
-    } catch (const HelperMissing& missing) {
-        textio::fail_replacement(unit, missing.reason, "open");
-    }
     const std::size_t count = content.model->subfaults.size();
     const std::uint64_t count_field = count;
-    bool taken = helper->send(std::string_view(reinterpret_cast<const char*>(&count_field), sizeof count_field));
+    const std::string head(reinterpret_cast<const char*>(&count_field), sizeof count_field);
     const double shift = onset_shift(content);
-    const std::size_t pieces = (count + points_per_piece - 1) / points_per_piece;
-    Progress progress("writing " + path);
-    ordered_pipeline(
-        pieces, threads,
-        [&](std::size_t piece, std::string& bytes) {
-            SampleScratch scratch;
-            append_records(bytes, content, piece * points_per_piece, std::min(count, (piece + 1) * points_per_piece), shift,
-                           scratch);
-        },
-        [&](std::size_t piece, const std::string& bytes) {
-            // Where the helper has stopped taking them, finish() says why.
-            if (taken) taken = helper->send(bytes);
-            progress.update(static_cast<double>(piece + 1), static_cast<double>(pieces));
-        });
-    const HelperEnd end = helper->finish();
-    if (!end.ok) fail_helper_writing(unit, end);
-    textio::take_back_replacement(unit);
-    textio::close_unit(unit);
-    textio::settle_early(unit);
+    const PointPieces cut = point_pieces({count}, piece_bytes, record_cost, content.sample_count);
+    write_through_helper(unit, path, "write-nrf", {content.projection}, head, cut, threads,
+                         [&](const PointPiece& piece, std::string& bytes) {
+                             SampleScratch scratch;
+                             append_records(bytes, content, piece.begin, piece.end, shift, scratch);
+                         });
 }
 
 }  // namespace exp_slipv

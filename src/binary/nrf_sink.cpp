@@ -22,6 +22,8 @@ constexpr std::size_t samples_per_chunk = std::size_t{1} << 14;
 // A chunk is written whole: a file of a few points takes chunks of about
 // this many samples a point.
 constexpr std::size_t chunk_samples_per_point = 64;
+constexpr std::size_t chunk_cache_bytes = std::size_t{1} << 20;
+constexpr std::size_t chunk_cache_slots = 521;  // a prime, as the library asks
 // SeisSol's offsets are 32-bit.
 constexpr std::uint64_t most_samples = std::numeric_limits<unsigned>::max();
 
@@ -89,6 +91,10 @@ int chunked_variable(int file, const char* name, nc_type type, std::initializer_
     nc_checked("write", [&] { return nc_def_var(file, name, type, static_cast<int>(ids.size()), ids.data(), &variable); });
     const std::vector<std::size_t> sizes(chunk);
     nc_checked("write", [&] { return nc_def_var_chunking(file, variable, NC_CHUNKED, sizes.data()); });
+    // Each variable is written in order, a chunk after the other: a small
+    // cache holds the chunk being filled (the library's default is tens of
+    // megabytes a variable).
+    nc_checked("write", [&] { return nc_set_var_chunk_cache(file, variable, chunk_cache_bytes, chunk_cache_slots, 0.75f); });
     return variable;
 }
 

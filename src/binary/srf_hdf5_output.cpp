@@ -8,19 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "binary/helper_failure.hpp"
+#include "binary/helper_writing.hpp"
 #include "binary/srf_records.hpp"
 #include "srf/number_text.hpp"
-#include "parallel/parallel.hpp"
-#include "parallel/progress.hpp"
-#include "textio/units.hpp"
 
 namespace exp_slipv {
 
 namespace {
 
-// Points made a piece at a time, on every core, and handed on in order.
-constexpr std::size_t points_per_piece = 2048;
+// Points made a piece of about this many bytes at a time, on every core.
+constexpr double piece_bytes = 1 << 20;
+constexpr PointCost record_cost{sizeof(PointRecord), sizeof(float)};
 constexpr std::size_t point_fields = 17;
 
 // A text field as a float32 or an int32 reads it.
@@ -72,37 +70,18 @@ void append_records(std::string& out, const SrfContent& content, const SrfLayout
 }  // namespace
 
 void write_srf_hdf5(int unit, const std::string& path, const SrfContent& content, const SrfLayout& layout, int threads) {
-    textio::open_unit_replacing(unit, path);
-    std::optional<HelperProcess> helper;
-    try {
-        helper.emplace(std::vector<std::string>{"write-srf-hdf5", textio::replacement_path(unit)});
-    } catch (const HelperMissing& missing) {
-        textio::fail_replacement(unit, missing.reason, "open");
-    }
     const std::size_t count = content.model->subfaults.size();
-    // The head as text (its length first), then the points as records.
-    const std::string head = srf_head(content, layout) + points_line(count);
-    const std::uint64_t head_size = head.size();
-    bool taken = helper->send(std::string_view(reinterpret_cast<const char*>(&head_size), sizeof head_size)) && helper->send(head);
-    const std::size_t pieces = (count + points_per_piece - 1) / points_per_piece;
-    Progress progress("writing " + path);
-    ordered_pipeline(
-        pieces, threads,
-        [&](std::size_t piece, std::string& bytes) {
-            SampleScratch scratch;
-            append_records(bytes, content, layout, piece * points_per_piece, std::min(count, (piece + 1) * points_per_piece),
-                           scratch);
-        },
-        [&](std::size_t piece, const std::string& bytes) {
-            // Where the helper has stopped taking them, finish() says why.
-            if (taken) taken = helper->send(bytes);
-            progress.update(static_cast<double>(piece + 1), static_cast<double>(pieces));
-        });
-    const HelperEnd end = helper->finish();
-    if (!end.ok) fail_helper_writing(unit, end);
-    textio::take_back_replacement(unit);
-    textio::close_unit(unit);
-    textio::settle_early(unit);
+    // The head as text, its length first; then the points as records.
+    const std::string text = srf_head(content, layout) + points_line(count);
+    const std::uint64_t text_size = text.size();
+    std::string head(reinterpret_cast<const char*>(&text_size), sizeof text_size);
+    head += text;
+    // SW4 reads u1 alone: a point's samples are its u1.
+    const PointPieces cut = point_pieces({count}, piece_bytes, record_cost, content.sample_count);
+    write_through_helper(unit, path, "write-srf-hdf5", {}, head, cut, threads, [&](const PointPiece& piece, std::string& bytes) {
+        SampleScratch scratch;
+        append_records(bytes, content, layout, piece.begin, piece.end, scratch);
+    });
 }
 
 }  // namespace exp_slipv

@@ -181,6 +181,9 @@ SrfContent srf_content(const RuptureOptions& o, const RuptureModel& model, const
         plans.samples(model.subfaults[point], along);
         plans.across_samples(model.subfaults[point], across);
     };
+    content.sample_count = [&plans, &model](std::size_t point) {
+        return static_cast<std::size_t>(plans.sample_count(model.subfaults[point]));
+    };
     return content;
 }
 
@@ -217,7 +220,7 @@ void run_rupture(const RuptureOptions& o) {
     const std::vector<SegmentLayout> segments = lay_out_segments(model);
     const SrfContent content = srf_content(o, model, segments, *plans);
     for (std::size_t i = 0; i < o.layouts.size(); ++i)
-        write_srf(files[i].unit, path_of(o, files[i].name), content, *o.layouts[i], *plans, o.threads);
+        write_srf(files[i].unit, path_of(o, files[i].name), content, *o.layouts[i], o.threads);
     const RuptureHypocentre hypocentre = rupture_hypocentre(model, segments);
     std::optional<CmtPlan> cmt;
     if (!o.point_layouts.empty()) cmt.emplace(plan_cmtsolution(model, *plans, hypocentre, o.cmt, o.model_path, o.threads));

@@ -5,12 +5,10 @@
 
 #include <string>
 
-#include "rupture/pulse_plan.hpp"
 #include "srf/srf_text.hpp"
 
 namespace exp_slipv {
 
-void write_srf(int unit, const std::string& path, const SrfContent& content, const SrfLayout& layout,
-               const PulsePlans& plans, int threads);
+void write_srf(int unit, const std::string& path, const SrfContent& content, const SrfLayout& layout, int threads);
 
 }  // namespace exp_slipv

@@ -25,6 +25,9 @@ struct SrfContent {
     // A point's slip-rate samples, cm/s, along the rake (DT sum = SLIP1,
     // empty for no slip) and across it (DT sum = SLIP2, empty for none).
     std::function<void(std::size_t point, std::vector<double>& along, std::vector<double>& across)> samples;
+    // How many samples a point has in each direction that has any, known
+    // before they are worked out.
+    std::function<std::size_t(std::size_t point)> sample_count;
     // For a file in mesh coordinates: the mesh's projection (a PROJ string
     // or an EPSG code), and whether the earliest onset is moved to 0.
     std::string projection;
