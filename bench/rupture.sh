@@ -7,7 +7,8 @@
 #     fsync's share, measured apart (its calls' time under strace)
 #   the same case written as SW4's binary SRF: each file's own time (the run
 #     writing both less the run writing the other) and bytes, against the
-#     text's; goals <= 0.5 and <= 40 %
+#     text's; goals <= 0.5 and <= 40 %; the peak memory of the program and
+#     its helper for both binary files at dt 0.005 s, against the text's
 #   growth: 10^4, 10^5 and 10^6 subfaults on one fault (finer and finer
 #     grids, so the moment rate and its bins stay the same), Brune pulses of
 #     tau 0.3 s at dt 0.025 s (142 samples each): time per SRF sample and
@@ -97,6 +98,30 @@ printf 'runs: srf-sw4 %.3f s, srf-hdf5 %.3f s, both %.3f s; each file: srf-sw4 %
   "$text" "$binary" "$both" "$(echo "$both - $binary" | bc -l)" "$(echo "$both - $text" | bc -l)" \
   "$(echo "($both - $text) / ($both - $binary)" | bc -l)" "$binary_bytes" "$text_bytes" "$(echo "100 * $binary_bytes / $text_bytes" | bc -l)"
 rm -f Exp_Rupture_sw4.srf Exp_Rupture_sw4.h5
+# Memory: the binary files are made and handed to their helper in pieces of
+# about a megabyte, so neither process grows with a point's samples.  At
+# dt 0.005 s (401 samples a point) each stays near the text's peak.
+peaks() {  # the program's and its helper's peak resident memory, KiB
+  "$@" > /dev/null & local pid=$! program_peak=0 helper_peak=0 kib
+  while kill -0 "$pid" 2> /dev/null; do
+    kib=$(awk '/VmHWM/ { print $2 }' "/proc/$pid/status" 2> /dev/null || true)
+    [[ -n $kib && $kib -gt $program_peak ]] && program_peak=$kib
+    for helper in $(pgrep -P "$pid" -f exp-slipv-binary || true); do
+      kib=$(awk '/VmHWM/ { print $2 }' "/proc/$helper/status" 2> /dev/null || true)
+      [[ -n $kib && $kib -gt $helper_peak ]] && helper_peak=$kib
+    done
+    sleep 0.02
+  done
+  wait "$pid"
+  echo "$program_peak $helper_peak"
+}
+fine=(rupture --shape=hann --duration=2 --dt=0.005)
+read -r text_peak _ <<< "$(peaks "$program" "${fine[@]}" --export=srf-sw4 issue.csv)"
+read -r hdf5_peak hdf5_helper <<< "$(peaks "$program" "${fine[@]}" --export=srf-hdf5 issue.csv)"
+read -r nrf_peak nrf_helper <<< "$(peaks "$program" "${fine[@]}" --export=nrf --projection=EPSG:32611 issue.csv)"
+printf 'peak memory at dt 0.005 s (KiB): srf-sw4 %d; srf-hdf5 %d, its helper %d; nrf %d, its helper %d\n' \
+  "$text_peak" "$hdf5_peak" "$hdf5_helper" "$nrf_peak" "$nrf_helper"
+rm -f Exp_Rupture_sw4.srf Exp_Rupture_sw4.h5 Exp_Rupture.nrf
 
 echo "== growth: one fault of 100 x 50 km, Brune tau 0.3 s at dt 0.025 s, SRF for SW4"
 args=(rupture --tau=0.3 --dt=0.025 --export=srf-sw4)

@@ -29,12 +29,9 @@ as it was, no temporary file, and a report naming the file, status 2.
 
 Exits 77 (skipped) where h5py is not installed.
 """
-import hashlib
 import json
 import os
-import random
 import shutil
-import subprocess
 import sys
 import tempfile
 
@@ -45,26 +42,13 @@ except ImportError:
     print("SKIPPED: h5py is not installed (apt-get install python3-h5py)")
     sys.exit(77)
 
+from binary_file_checks import check_damaged_copies, check_full_disk, check_processor_bound, digest, fail, failures, run
+
 PLANE_MEMBERS = [("ELON", "f4"), ("ELAT", "f4"), ("NSTK", "i4"), ("NDIP", "i4"), ("LEN", "f4"), ("WID", "f4"),
                  ("STK", "f4"), ("DIP", "f4"), ("DTOP", "f4"), ("SHYP", "f4"), ("DHYP", "f4")]
 POINT_MEMBERS = [(name, "f4") for name in ["LON", "LAT", "DEP", "STK", "DIP", "AREA", "TINIT", "DT", "VS", "DEN", "RAKE",
                                            "SLIP1"]] + [("NT1", "i4"), ("SLIP2", "f4"), ("NT2", "i4"), ("SLIP3", "f4"),
                                                         ("NT3", "i4")]
-
-failures = []
-
-
-def fail(text):
-    failures.append(text)
-    print("FAIL: " + text)
-
-
-def run(program, folder, *args):
-    # Bytes that are not UTF-8 are kept as lone surrogates, not fatal: a
-    # report must not carry them, which the damaged copies check.
-    return subprocess.run([program, *args], cwd=folder, capture_output=True, text=True, errors="surrogateescape",
-                          stdin=subprocess.DEVNULL)
-
 
 def members(dtype):
     return [(name, dtype[name].kind + str(dtype[name].itemsize)) for name in dtype.names]
@@ -147,10 +131,6 @@ def check_against_text(name, h5_path, srf_path):
             fail(f"{name}: SR1 holds {len(sr1)} samples, the points {offset}")
 
 
-def digest(path):
-    return hashlib.sha256(open(path, "rb").read()).hexdigest()
-
-
 def check_model(program, name, model, extra=()):
     with tempfile.TemporaryDirectory() as folder:
         digests = []
@@ -198,34 +178,9 @@ def check_inspection(program, examples):
                     fail(f"inspection of {name}: the console names no point: {result.stdout}")
         if abs(moments[0] - moments[1]) > 1e-6 * moments[0]:
             fail(f"inspection: M0 {moments[1]} of the binary file, {moments[0]} of the text")
-        data = open(os.path.join(folder, "Exp_Rupture_sw4.h5"), "rb").read()
-        rng = random.Random(20261216)
-        before = {name: digest(os.path.join(folder, name)) for name in os.listdir(folder) if name.startswith("Exp_Inspect")}
-        statuses = {}
-        for i in range(200):
-            damaged = bytearray(data)
-            if i % 3 == 0:
-                damaged = damaged[:rng.randrange(8, len(damaged))]
-            else:
-                reach = min(len(damaged), 4096) if i % 3 == 1 else len(damaged)
-                for _ in range(rng.randint(1, 20)):
-                    damaged[rng.randrange(reach)] = rng.randrange(256)
-            with open(os.path.join(folder, "damaged.h5"), "wb") as f:
-                f.write(damaged)
-            result = run(program, folder, "inspect", "damaged.h5")
-            statuses[result.returncode] = statuses.get(result.returncode, 0) + 1
-            lines = result.stderr.splitlines()
-            if result.returncode == 65:
-                if len(lines) != 1 or not lines[0].startswith("exp-slipv: damaged.h5:") or not lines[0].isprintable():
-                    fail(f"damaged copy {i}: not one line naming the file: {result.stderr!r}")
-                after = {name: digest(os.path.join(folder, name)) for name in before}
-                if after != before:
-                    fail(f"damaged copy {i}: refused, yet the inspection's files changed")
-            elif result.returncode == 0:
-                before = {name: digest(os.path.join(folder, name)) for name in before}
-            else:
-                fail(f"damaged copy {i}: status {result.returncode}: {result.stderr!r}")
-        print(f"ok: 200 damaged copies, statuses {statuses}")
+        check_processor_bound(program, folder, "Exp_Rupture_sw4.h5", [])
+        check_damaged_copies(program, folder, open(os.path.join(folder, "Exp_Rupture_sw4.h5"), "rb").read(), "damaged.h5",
+                             [], 20261216, 4096)
 
 
 def check_failures(program, examples):
@@ -248,45 +203,7 @@ def check_failures(program, examples):
             fail(f"without the helper: status {result.returncode}, {result.stderr!r}, {os.listdir(folder)}")
         shutil.rmtree(alone)
         # A full disk under the library's writes.
-        if shutil.which("strace") is None:
-            print("strace is not installed: the full disk is not tried")
-            return
-        first = run(program, folder, "rupture", "--export=srf-hdf5", model)
-        if first.returncode != 0:
-            fail(f"full disk: the first run failed: {first.stderr}")
-            return
-        before = {name: digest(os.path.join(folder, name)) for name in os.listdir(folder)}
-        result = subprocess.run(["strace", "-f", "-o", os.devnull, "-e", "trace=pwrite64,write", "-e",
-                                 "inject=pwrite64:error=ENOSPC", program, "rupture", "--export=srf-hdf5", "--tau=0.2", model],
-                                cwd=folder, capture_output=True, text=True, stdin=subprocess.DEVNULL)
-        after = {name: digest(os.path.join(folder, name)) for name in os.listdir(folder)}
-        if result.returncode != 2 or "No space left on device" not in result.stderr or "Exp_Rupture_sw4.h5" not in result.stderr:
-            fail(f"full disk: status {result.returncode}, {result.stderr!r}")
-        if after != before:
-            fail(f"full disk: the folder changed: {sorted(set(after) ^ set(before))} or their bytes")
-
-
-def check_processor_bound(program, examples):
-    """A file that keeps the library busy: the kernel ends the helper with
-    SIGXCPU at its bound on processor time (here sent at the library's fifth
-    read), and the inspector reports a damaged file, never hangs or dies."""
-    if shutil.which("strace") is None:
-        print("strace is not installed: the bound on processor time is not tried")
-        return
-    with tempfile.TemporaryDirectory() as folder:
-        made = run(program, folder, "rupture", "--export=srf-hdf5", os.path.join(examples, "model.csv"))
-        if made.returncode != 0:
-            fail(f"processor bound: the rupture failed: {made.stderr}")
-            return
-        result = subprocess.run(["strace", "-f", "-o", os.devnull, "-e", "trace=pread64", "-e",
-                                 "inject=pread64:signal=XCPU:when=5", program, "inspect", "Exp_Rupture_sw4.h5"],
-                                cwd=folder, capture_output=True, text=True, stdin=subprocess.DEVNULL)
-        expected = ("exp-slipv: Exp_Rupture_sw4.h5: the HDF5 library took more processor time on it than a file "
-                    "of its size needs: a damaged file\n")
-        if result.returncode != 65 or not result.stderr.endswith(expected) or result.stdout:
-            fail(f"processor bound: status {result.returncode}, {result.stderr!r}")
-            return
-    print("ok: a helper ended at its bound on processor time")
+        check_full_disk(program, model, ["--export=srf-hdf5"], "Exp_Rupture_sw4.h5")
 
 
 def main():
@@ -300,7 +217,6 @@ def main():
         print(f"the real models are absent ({real}): not read")
     check_inspection(program, examples)
     check_failures(program, examples)
-    check_processor_bound(program, examples)
     sys.exit(1 if failures else 0)
 
 

@@ -27,13 +27,9 @@ a full disk under the helper's writes (status 2, the folder as it was).
 
 Exits 77 (skipped) where netCDF4 or pyproj is not installed.
 """
-import hashlib
 import json
 import math
 import os
-import random
-import shutil
-import subprocess
 import sys
 import tempfile
 
@@ -45,27 +41,13 @@ except ImportError:
     print("SKIPPED: netCDF4 or pyproj is not installed (apt-get install python3-netcdf4 python3-pyproj)")
     sys.exit(77)
 
-failures = []
+from binary_file_checks import check_damaged_copies, check_full_disk, check_processor_bound, digest, fail, failures, run
 
 UTM_19_SOUTH = "+proj=utm +zone=19 +south +datum=WGS84 +units=m"
 TWO_DIRECTIONS_SRF = ("2.0\nPOINTS 2\n-117.5 34.2 8.0 30 60 1.0e10 0.5 0.1 3.3e5 2.7\n"
                       "45 100 5 50 5 0 0\n0 250 500 250 0\n0 125 125 125 0\n"
                       "-117.49 34.21 9.5 30 60 1.0e10 1.5 0.1 3.3e5 2.7\n"
                       "45 20 3 0 0 0 0\n0 200 0\n")
-
-
-def fail(text):
-    failures.append(text)
-    print("FAIL: " + text)
-
-
-def run(program, folder, *args):
-    return subprocess.run([program, *args], cwd=folder, capture_output=True, text=True, errors="surrogateescape",
-                          stdin=subprocess.DEVNULL)
-
-
-def digest(path):
-    return hashlib.sha256(open(path, "rb").read()).hexdigest()
 
 
 def close(a, b, relative, absolute=0.0):
@@ -286,6 +268,15 @@ def check_shift(program, folder, crs):
     print("ok: --shift-onsets")
 
 
+def centres_of(d, members):
+    """A netCDF-4 file with SeisSol's dimensions, and centres of these members."""
+    for name, size in (("source", 2), ("sroffset", 3), ("direction", 3)):
+        d.createDimension(name, size)
+    vector = d.createCompoundType(numpy.dtype(members), "Vector3")
+    d.createVariable("centres", vector, ("source",))[:] = numpy.zeros(2, dtype=numpy.dtype(members))
+    d.createVariable("sroffsets", "u4", ("sroffset", "direction"))[:] = numpy.zeros((3, 3), dtype="u4")
+
+
 def check_inspection(program, model, crs, given):
     """The inspector reads the NRF with the rupture's M0, its points where the
     model puts them, SeisSol's Type = 42 reading it as written; damaged
@@ -325,34 +316,8 @@ def check_inspection(program, model, crs, given):
                 break
         print("ok: inspection")
 
-        data = open(nrf, "rb").read()
-        rng = random.Random(20261217)
-        before = {name: digest(os.path.join(folder, name)) for name in os.listdir(folder) if name.startswith("Exp_Inspect")}
-        statuses = {}
-        for i in range(200):
-            damaged = bytearray(data)
-            if i % 3 == 0:
-                damaged = damaged[:rng.randrange(8, len(damaged))]
-            else:
-                reach = min(len(damaged), 8192) if i % 3 == 1 else len(damaged)
-                for _ in range(rng.randint(1, 20)):
-                    damaged[rng.randrange(reach)] = rng.randrange(256)
-            with open(os.path.join(folder, "damaged.nrf"), "wb") as f:
-                f.write(damaged)
-            result = run(program, folder, "inspect", "--projection=" + crs, "damaged.nrf")
-            statuses[result.returncode] = statuses.get(result.returncode, 0) + 1
-            lines = result.stderr.splitlines()
-            if result.returncode == 65:
-                if len(lines) != 1 or not lines[0].startswith("exp-slipv: damaged.nrf:") or not lines[0].isprintable():
-                    fail(f"damaged copy {i}: not one line naming the file: {result.stderr!r}")
-                after = {name: digest(os.path.join(folder, name)) for name in before}
-                if after != before:
-                    fail(f"damaged copy {i}: refused, yet the inspection's files changed")
-            elif result.returncode == 0:
-                before = {name: digest(os.path.join(folder, name)) for name in before}
-            else:
-                fail(f"damaged copy {i}: status {result.returncode}: {result.stderr!r}")
-        print(f"ok: 200 damaged copies, statuses {statuses}")
+        check_processor_bound(program, folder, os.path.basename(nrf), ["--projection=" + crs])
+        check_damaged_copies(program, folder, open(nrf, "rb").read(), "damaged.nrf", ["--projection=" + crs], 20261217, 8192)
 
         # netCDF-4 files that are not SeisSol's: each refused with what is wrong.
         foreign = os.path.join(folder, "foreign.nc")
@@ -361,6 +326,12 @@ def check_inspection(program, model, crs, given):
             ("float offsets", lambda d: (d.createDimension("sroffset", 3), d.createDimension("direction", 3),
                                          d.createDimension("source", 2),
                                          d.createVariable("sroffsets", "f4", ("sroffset", "direction"))), "no variable 'centres'"),
+            # Centres the library would write past the program's records with,
+            # or put in other places: refused before they are read.
+            ("float32 centres", lambda d: centres_of(d, [("x", "f4"), ("y", "f4"), ("z", "f4")]),
+             "its centres type has other members than SeisSol reads"),
+            ("centres out of order", lambda d: centres_of(d, [("x", "f8"), ("z", "f8"), ("y", "f8")]),
+             "its centres type's member 2 is not y as SeisSol reads it"),
         ]:
             with netCDF4.Dataset(foreign, "w", format="NETCDF4") as d:
                 build(d)
@@ -388,28 +359,6 @@ def check_refusals(program, model):
         print("ok: refusals")
 
 
-def check_full_disk(program, model):
-    if shutil.which("strace") is None:
-        print("strace is not installed: the full disk is not tried")
-        return
-    with tempfile.TemporaryDirectory() as folder:
-        first = run(program, folder, "rupture", "--export=nrf", "--projection=" + UTM_19_SOUTH, model)
-        if first.returncode != 0:
-            fail(f"full disk: the first run failed: {first.stderr}")
-            return
-        before = {name: digest(os.path.join(folder, name)) for name in os.listdir(folder)}
-        result = subprocess.run(["strace", "-f", "-o", os.devnull, "-e", "trace=pwrite64,write", "-e",
-                                 "inject=pwrite64:error=ENOSPC", program, "rupture", "--export=nrf", "--tau=0.2",
-                                 "--projection=" + UTM_19_SOUTH, model],
-                                cwd=folder, capture_output=True, text=True, stdin=subprocess.DEVNULL)
-        after = {name: digest(os.path.join(folder, name)) for name in os.listdir(folder)}
-        if result.returncode != 2 or "No space left on device" not in result.stderr or "Exp_Rupture.nrf" not in result.stderr:
-            fail(f"full disk: status {result.returncode}, {result.stderr!r}")
-        if after != before:
-            fail(f"full disk: the folder changed: {sorted(set(after) ^ set(before))} or their bytes")
-        print("ok: full disk")
-
-
 def main():
     program, examples, shared = sys.argv[1:4]
     table = os.path.join(examples, "model.csv")
@@ -432,7 +381,7 @@ def main():
     else:
         check_inspection(program, table, "+proj=utm +zone=31 +datum=WGS84 +units=m", subfaults_of_csv(table))
     check_refusals(program, table)
-    check_full_disk(program, table)
+    check_full_disk(program, table, ["--export=nrf", "--projection=" + UTM_19_SOUTH], "Exp_Rupture.nrf")
     sys.exit(1 if failures else 0)
 
 

@@ -3,7 +3,7 @@
 // point lines read by sscanf, sample lines split on blanks and tabs in
 // pieces of 1024 characters; all-zero samples rescaled to unit area give
 // NaN; integers read as C reads them, a leading 0 meaning octal.
-#include "inspect/solver_reader.hpp"
+#include "inspect/solvers/sw4_rules.hpp"
 
 namespace exp_slipv {
 namespace {
@@ -31,11 +31,7 @@ Verdict judge(const SrfFacts& f) {
     if (f.findings.has(Finding::leading_zero))
         v.but("it reads an integer with a leading 0 as octal: a count changes and the records after it shift " +
               where(f, Finding::leading_zero));
-    if (f.findings.has(Finding::zero_samples_with_slip))
-        v.but("all-zero samples rescaled to unit area give NaN " + where(f, Finding::zero_samples_with_slip));
-    if (f.findings.has(Finding::zero_samples_without_slip))
-        v.but("all-zero samples rescaled to unit area give NaN, even without slip " +
-              where(f, Finding::zero_samples_without_slip));
+    judge_samples_rescaled(f, v);
     v.moment = ReaderMoment{f.reader_moments.first_block_nm,
                             std::string(f.points_at_option_rigidity == 0 ? "at the file's VS^2 DEN"
                                                                           : "at the file's mu (--rigidity where no VS and DEN)") +

@@ -2,7 +2,7 @@
 // required as with its text, every point in one POINTS dataset, u1 alone
 // (SR1); all-zero samples rescaled to unit area give NaN.  Being binary,
 // the text's traps (comment lines, blanks, long lines, octal) cannot occur.
-#include "inspect/solver_reader.hpp"
+#include "inspect/solvers/sw4_rules.hpp"
 
 namespace exp_slipv {
 namespace {
@@ -12,11 +12,7 @@ Verdict judge(const SrfFacts& f) {
     judge_shared_rules(f, v);
     if (f.points == 0) v.cannot("no point: it reads no point source");
     if (!f.plane) v.cannot("it needs the PLANE attribute; the file has none");
-    if (f.findings.has(Finding::zero_samples_with_slip))
-        v.but("all-zero samples rescaled to unit area give NaN " + where(f, Finding::zero_samples_with_slip));
-    if (f.findings.has(Finding::zero_samples_without_slip))
-        v.but("all-zero samples rescaled to unit area give NaN, even without slip " +
-              where(f, Finding::zero_samples_without_slip));
+    judge_samples_rescaled(f, v);
     v.moment = ReaderMoment{f.reader_moments.first_block_nm,
                             "at the file's VS^2 DEN; it takes its grid's mu at each point, so its M0 depends on the grid", true};
     return v;
