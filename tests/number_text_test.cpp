@@ -4,6 +4,8 @@
 // neighbours, and the extremes.
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -77,6 +79,25 @@ TEST(NumberText, SevenDigitFloatIsTheTextReadAsAFloat) {
     }
     for (double v : {0.0, 1.0, 0.5, 9999999.5, 1e-38, 3.4e38, 454.5455, 1e-16, 1e29})
         EXPECT_EQ(seven_digit_float(v), read(v)) << v;
+}
+
+// Seven digits times a negative power of ten, across the digits of every
+// power a double holds exactly: the float32 of each decimal, against the
+// correctly rounded quotient of its digits by the power (one rounding to a
+// double, then one to a float, which agree unless the quotient falls on a
+// midpoint between floats, which the test asserts it does not).
+TEST(NumberText, SevenDigitFloatOfDigitsOverAPowerOfTen) {
+    using exp_slipv::number_text::seven_digit_float;
+    constexpr std::uint64_t below_float = (std::uint64_t{1} << 29) - 1, midpoint = std::uint64_t{1} << 28;
+    double power = 1.0;
+    for (int k = 1; k <= 22; ++k) {
+        power *= 10.0;  // exact up to 1e22
+        for (std::uint32_t digits = 1000000 + static_cast<std::uint32_t>(k); digits < 10000000; digits += 101) {
+            const double quotient = digits / power;
+            ASSERT_NE(std::bit_cast<std::uint64_t>(quotient) & below_float, midpoint) << digits << "e-" << k;
+            ASSERT_EQ(seven_digit_float(quotient), static_cast<float>(quotient)) << digits << "e-" << k;
+        }
+    }
 }
 
 // The tables' numbers, %.{digits}g, against the C library's printf: values

@@ -62,7 +62,7 @@ void append_records(std::string& out, const SrfContent& content, const SrfLayout
         const PointRecord record = point_record(lines);
         append_bytes(out, &record, sizeof record);
         samples.resize(scratch.along.size());
-        for (std::size_t k = 0; k < samples.size(); ++k) samples[k] = number_text::seven_digit_float(scratch.along[k]);
+        number_text::seven_digit_floats(scratch.along.data(), samples.data(), samples.size());
         append_bytes(out, samples.data(), samples.size() * sizeof(float));
     }
 }

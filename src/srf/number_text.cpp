@@ -176,25 +176,65 @@ char* seven_digits(char* at, double value) {
     return at + 2;
 }
 
-float seven_digit_float(double value) {
-    if (value == 0.0) return 0.0f;
-    if (const std::optional<SevenDigits> decimal = seven_digit_decimal(value)) {
-        // digits 10^(e - 6), rounded once to a double (both factors are
-        // exact, |e - 6| <= 22), then to a float: the same float as the
-        // decimal's unless the double fell on a midpoint between floats.
-        const int power = decimal->exponent - 6;
-        const double digits = decimal->digits;
-        const double near = power >= 0 ? digits * exact_powers[power] : digits / exact_powers[-power];
-        constexpr int float_mantissa_bits = 23;
-        constexpr std::uint64_t below_float = (std::uint64_t{1} << (mantissa_bits - float_mantissa_bits)) - 1;
-        constexpr std::uint64_t midpoint = std::uint64_t{1} << (mantissa_bits - float_mantissa_bits - 1);
-        if ((std::bit_cast<std::uint64_t>(near) & below_float) != midpoint) return static_cast<float>(near);
-    }
+namespace {
+
+// 10^-k as doubles, each rounded once: digits 10^-k is then a product, not a
+// quotient, within two units in the last place of the decimal's value.
+constexpr auto inverse_powers = [] {
+    std::array<double, largest_exact_power + 1> inverse{};
+    for (std::size_t k = 0; k < inverse.size(); ++k) inverse[k] = 1.0 / exact_powers[k];
+    return inverse;
+}();
+constexpr int float_mantissa_bits = 23;
+constexpr std::uint64_t below_float = (std::uint64_t{1} << (mantissa_bits - float_mantissa_bits)) - 1;
+constexpr std::uint64_t midpoint = std::uint64_t{1} << (mantissa_bits - float_mantissa_bits - 1);
+// How far from a midpoint between floats, in units of the double's last
+// place, the decimal's value may lie and yet round to another float than
+// the double near it: the product is within two units of it.
+constexpr std::uint64_t midpoint_reach = 4;
+
+// The float32 of the seven digits: their value, digits 10^(e - 6), near
+// enough as a double; then to a float, which is the decimal's float unless
+// the decimal's value and the double lie either side of a midpoint
+// between floats, which only a double this near a midpoint can.
+inline std::optional<float> quick_float(double value) {
+    const std::optional<SevenDigits> decimal = seven_digit_decimal(value);
+    if (!decimal) return std::nullopt;
+    const int power = decimal->exponent - 6;
+    const double digits = decimal->digits;
+    const double near = power >= 0 ? digits * exact_powers[power] : digits * inverse_powers[-power];
+    const std::uint64_t below = std::bit_cast<std::uint64_t>(near) & below_float;
+    if (below + midpoint_reach >= midpoint && below <= midpoint + midpoint_reach) return std::nullopt;
+    return static_cast<float>(near);
+}
+
+float exact_float(double value) {
     char text[32];
     char* const end = seven_digits(text, value);
     float read = 0.0f;
     std::from_chars(text, end, read);
     return read;
+}
+
+}  // namespace
+
+float seven_digit_float(double value) {
+    if (value == 0.0) return 0.0f;
+    if (const std::optional<float> quick = quick_float(value)) return *quick;
+    return exact_float(value);
+}
+
+void seven_digit_floats(const double* values, float* out, std::size_t count) {
+    for (std::size_t k = 0; k < count; ++k) {
+        const double value = values[k];
+        if (value == 0.0) {
+            out[k] = 0.0f;
+        } else if (const std::optional<float> quick = quick_float(value)) {
+            out[k] = *quick;
+        } else {
+            out[k] = exact_float(value);
+        }
+    }
 }
 
 }  // namespace exp_slipv::number_text

@@ -4,6 +4,7 @@
 // build; never "-0".
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -36,5 +37,7 @@ std::optional<SevenDigits> seven_digit_decimal(double value);
 // The float32 nearest the seven digits seven_digits writes for `value`:
 // what a reader of the text in float32 reads.
 float seven_digit_float(double value);
+// The same for `count` values, into `out`.
+void seven_digit_floats(const double* values, float* out, std::size_t count);
 
 }  // namespace exp_slipv::number_text
