@@ -11,6 +11,8 @@
 #include <climits>
 #include <cstdlib>
 #include <sstream>
+#include <string>
+#include <utility>
 
 #include "textio/signals.hpp"
 
@@ -22,8 +24,14 @@ namespace {
 
 constexpr const char* helper_name = "exp-slipv-binary";
 
+std::string& named_program_folder() {
+    static std::string folder;
+    return folder;
+}
+
 // The folder of the running program.
 std::string program_folder() {
+    if (!named_program_folder().empty()) return named_program_folder();
     char path[PATH_MAX];
     const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
     if (length <= 0) return ".";
@@ -42,6 +50,8 @@ std::string helper_path() {
 }
 
 }  // namespace
+
+void set_program_folder(std::string folder) { named_program_folder() = std::move(folder); }
 
 HelperProcess::HelperProcess(const std::vector<std::string>& arguments, bool output)
     : main_thread_(std::this_thread::get_id()) {

@@ -15,6 +15,11 @@
 
 namespace exp_slipv {
 
+// The folder the helper is looked for in (beside the program, or in its
+// installed libexec folder): by default the running program's; a host that
+// is not the program (a Python interpreter) names the program's.
+void set_program_folder(std::string folder);
+
 // How the helper ended.
 struct HelperEnd {
     bool ok = false;

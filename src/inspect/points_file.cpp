@@ -4,15 +4,9 @@
 
 namespace exp_slipv {
 
-namespace {
-
-constexpr const char* header =
-    "line,block,lon_deg,lat_deg,depth_km,strike_deg,dip_deg,rake_deg,area_m2,slip_m,onset_s,rigidity_Pa,moment_Nm\n";
-
-}  // namespace
-
 void write_points_file(int unit, const std::string& path, const std::vector<InspectedPoint>& points, int threads) {
-    csv_rows::write(unit, path, header, points.size(), [&](std::string& out, std::size_t k) {
+    const std::string header = std::string(inspect_points_columns) + "\n";
+    csv_rows::write(unit, path, header.c_str(), points.size(), [&](std::string& out, std::size_t k) {
         const InspectedPoint& p = points[k];
         csv_rows::integers(out, {p.line, static_cast<std::int64_t>(p.block)});
         csv_rows::fields(out, {p.lon_deg, p.lat_deg, p.depth_km, p.strike_deg, p.dip_deg, p.rake_deg, p.area_m2, p.slip_m,

@@ -25,18 +25,16 @@ constexpr const char* spectrum_header = "freq(Hz),abs(vel),abs(acc),theory(vel),
 
 using namespace complex_arithmetic;
 
-// A bin's amplitudes: sampled velocity and acceleration, closed-form
-// velocity and acceleration.
-struct SpectrumRecord {
-    double values[4];
-};
+}  // namespace
 
-SpectrumRecord spectrum_record(const Complex& bin, double om, double closed_form) {
-    const double amplitude = modulus(bin);
+SpectrumRecord spectrum_record(const Complex& scaled_bin, double om, double closed_form) {
+    const double amplitude = modulus(scaled_bin);
     return {{amplitude, amplitude * om, closed_form, closed_form * om}};
 }
 
-}  // namespace
+void scale_bins(Complex* svamp, std::int32_t nom, double dt) {
+    for (std::int32_t io = 2; io <= nom; ++io) svamp[io - 1] = multiply(std::conj(svamp[io - 1]), Complex{dt, 0.0});
+}
 
 void transform_velocity(const double* svwave, Complex* svamp, std::int32_t nt, std::int32_t nfast, std::int32_t mom) {
     for (std::int32_t i = 0; i < nt; ++i) svamp[i] = {svwave[i], 0.0};
@@ -45,8 +43,7 @@ void transform_velocity(const double* svwave, Complex* svamp, std::int32_t nt, s
 }
 
 void write_spectrum_file(Complex* svamp, double dom, std::int32_t nom, const Parameters& p, const Source& source) {
-    // The bins, conjugated and scaled by dt: the e^(+i omega t) convention of
-    // the closed form, and the sum times dt of the continuous transform.
+    scale_bins(svamp, nom, p.dt);
     // The columns are laid out for the values they will hold.
     // Each bin's record is worked out once, for the layout and the file.
     ColumnExtent frequencies, amplitude_extents[4];
@@ -54,10 +51,8 @@ void write_spectrum_file(Complex* svamp, double dom, std::int32_t nom, const Par
     std::vector<SpectrumRecord> records(static_cast<std::size_t>(std::max(nom - 1, 0)));
     for (std::int32_t io = 2; io <= nom; ++io) {
         const double om = angular_frequency(io, dom);
-        Complex& bin = svamp[io - 1];
-        bin = multiply(std::conj(bin), Complex{p.dt, 0.0});
         SpectrumRecord& record = records[static_cast<std::size_t>(io - 2)];
-        record = spectrum_record(bin, om, source.amplitude(om));
+        record = spectrum_record(svamp[io - 1], om, source.amplitude(om));
         for (int column = 0; column < 4; ++column) amplitude_extents[column].add(record.values[column]);
     }
     Field amplitudes[4];

@@ -14,8 +14,20 @@ namespace exp_slipv {
 void transform_velocity(const double* svwave, std::complex<double>* svamp, std::int32_t nt, std::int32_t nfast,
                         std::int32_t mom);
 
-// Writes the sampled and the source's closed-form amplitude spectra of the
-// bins 2 .. nom.
+// The bins 2 .. nom conjugated and scaled by dt, in place: the e^(+i omega
+// t) convention of the closed form, and the sum times dt of the continuous
+// transform.
+void scale_bins(std::complex<double>* svamp, std::int32_t nom, double dt);
+
+// A bin's amplitudes: sampled velocity and acceleration, closed-form
+// velocity and acceleration.
+struct SpectrumRecord {
+    double values[4];
+};
+SpectrumRecord spectrum_record(const std::complex<double>& scaled_bin, double om, double closed_form);
+
+// Scales the bins and writes the sampled and the source's closed-form
+// amplitude spectra of the bins 2 .. nom.
 void write_spectrum_file(std::complex<double>* svamp, double dom, std::int32_t nom, const Parameters& parameters,
                          const Source& source);
 

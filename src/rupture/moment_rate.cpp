@@ -8,6 +8,7 @@
 #include <numbers>
 #include <unordered_map>
 
+#include "parallel/cancellation.hpp"
 #include "moment/corner_fit.hpp"
 #include "wording/figure_text.hpp"
 #include "model/model_error.hpp"
@@ -141,6 +142,7 @@ MomentRate moment_rate(const RuptureModel& model, const PulsePlans& plans, int t
         const auto begin = static_cast<std::int64_t>(range.begin), stop = static_cast<std::int64_t>(range.end);
         for (const Subfault& s : model.subfaults) {
             if (!(s.slip_m > 0.0)) continue;
+            throw_if_cancelled();
             const Window w = window_of(s, plans);
             const std::int64_t first = std::max(begin, first_index_at_or_after(w.start, dt));
             const std::int64_t last = std::min(stop - 1, last_index_at_or_before(w.end, dt));
@@ -189,6 +191,7 @@ std::vector<double> closed_amplitudes(const RuptureModel& model, const std::vect
     run_tasks(threads, [&](int part) {
         const IndexRange range = part_of(frequencies.size(), part, threads);
         for (std::size_t j = range.begin; j < range.end; ++j) {
+            throw_if_cancelled();
             const double omega = 2.0 * std::numbers::pi * frequencies[j];
             Complex total = 0.0;
             for (const Group& g : groups) {
@@ -223,6 +226,7 @@ MomentSpectrum moment_spectrum(const RuptureModel& model, const MomentRate& rate
         std::array<Complex, bins_per_block> total;
         Phases phases;
         for (std::size_t block = static_cast<std::size_t>(part); block < blocks; block += static_cast<std::size_t>(threads)) {
+            throw_if_cancelled();
             const std::size_t first = block * bins_per_block;
             const std::size_t count = std::min(bins_per_block, bins - first);
             const double omega0 = 2.0 * std::numbers::pi * (static_cast<double>(first) * result.df);

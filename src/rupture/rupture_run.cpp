@@ -12,7 +12,6 @@
 #include "command_line/program_identity.hpp"
 #include "run/file_mode_parts.hpp"
 #include "model/model_error.hpp"
-#include "model/plausibility.hpp"
 #include "run/program_messages.hpp"
 #include "run/report_file.hpp"
 #include "wording/count_text.hpp"
@@ -21,6 +20,7 @@
 #include "moment/moment_rate_files.hpp"
 #include "rupture/pulse_plan.hpp"
 #include "rupture/rupture_report.hpp"
+#include "rupture/rupture_steps.hpp"
 #include "rupture/srf_output.hpp"
 #include "rupture/subfaults_file.hpp"
 #include "source/shape.hpp"
@@ -61,25 +61,6 @@ std::string path_of(const RuptureOptions& o, std::string_view file) { return out
     refuse_file(o.model_path, error, status_bad_model);
 }
 
-
-// The step of the samples: --dt where given, else an SRF's own DT (its
-// samples carried as written), else the default.  Samples resampled to a
-// step of their own are said.
-double sampling_step(const RuptureOptions& o, RuptureModel& model) {
-    if (model.recorded_dt == 0.0) return o.dt;
-    const bool one_dt = model.recorded_dt_differs_at == 0;
-    if (!o.dt_given && !one_dt)
-        throw ModelError{model.recorded_dt_differs_at, "a DT other than the first point's " + short_number(model.recorded_dt) +
-                                                           " s: give --dt to resample every point to one step"};
-    if (!o.dt_given || (o.dt == model.recorded_dt && one_dt)) {
-        model.decide(0, "pulse", "the samples carried over as written, at their DT " + short_number(model.recorded_dt) + " s");
-        return model.recorded_dt;
-    }
-    model.decide(0, "pulse", "the samples resampled from DT " + short_number(model.recorded_dt) + " s" +
-                                 (one_dt ? "" : " (and others)") + " to --dt " + short_number(o.dt) +
-                                 " s, on the straight lines between them");
-    return o.dt;
-}
 
 void announce_model(const RuptureOptions& o, const RuptureModel& model, double dt) {
     std::size_t with_slip = 0;
@@ -134,38 +115,9 @@ std::vector<OutputFile> output_files(const RuptureOptions& o) {
     return files;
 }
 
-// A layout whose reader cannot take slip across the rake is refused for a
-// model that has it, before any file is written.
-void check_layouts_take_slip(const RuptureOptions& o, const RuptureModel& model) {
-    const auto two = std::find_if(model.subfaults.begin(), model.subfaults.end(), [](const Subfault& s) { return !s.directions.empty(); });
-    if (two == model.subfaults.end()) return;
-    for (const SrfLayout* layout : o.layouts)
-        if (!layout->takes_across)
-            refuse_model(o, ModelError{two->line, "slip in two directions (" + model.two_directions + ") cannot go to --export=" +
-                                                      std::string(layout->name) + ": " + std::string(layout->across_problem) +
-                                                      "; srf and srf-seissol carry it"});
-}
-
-// --shift-onsets, on record: the files in mesh coordinates begin at 0.
-void say_onset_shift(RuptureModel& model) {
-    if (model.subfaults.empty()) return;
-    const auto earliest = std::min_element(model.subfaults.begin(), model.subfaults.end(),
-                                           [](const Subfault& a, const Subfault& b) { return a.onset_s < b.onset_s; });
-    // Where the earliest is already 0 nothing moves, and nothing is said.
-    if (earliest->onset_s == 0.0) return;
-    const bool earlier = earliest->onset_s > 0.0;
-    model.decide(0, "onsets", "the NRF's onsets moved " + short_number(std::fabs(earliest->onset_s)) +
-                                  (earlier ? " s earlier" : " s later") + ", so that the earliest is 0 (--shift-onsets)");
-}
-
 // Values the model seldom means, on standard error; the run goes on.
-std::vector<std::string> warn_of_implausible_values(const RuptureOptions& o, const RuptureModel& model) {
-    std::vector<std::string> texts;
-    for (const Implausible& item : implausible_values(model)) {
-        texts.push_back(implausible_text(o.model_path, item));
-        textio::write_bytes(textio::error_unit, std::string(program_name) + ": warning: " + texts.back() + "\n");
-    }
-    return texts;
+void warn_of_implausible_values(const std::vector<std::string>& warnings) {
+    for (const std::string& text : warnings) textio::write_bytes(textio::error_unit, std::string(program_name) + ": warning: " + text + "\n");
 }
 
 SrfContent srf_content(const RuptureOptions& o, const RuptureModel& model, const std::vector<SegmentLayout>& segments,
@@ -190,63 +142,45 @@ SrfContent srf_content(const RuptureOptions& o, const RuptureModel& model, const
 void run_rupture(const RuptureOptions& o) {
     const std::vector<OutputFile> files = output_files(o);
     check_outputs_writable(o.output_dir, files);
-    RuptureModel model;
+    PlannedRupture planned;
     try {
-        model = read_model(o.model_path, o.defaults);
+        planned = plan_rupture(o);
     } catch (const ModelError& error) {
         refuse_model(o, error);
     } catch (const ModelReadFailure& failure) {
         fail_reading(failure);
     }
-    std::optional<PulsePlans> plans;
-    double dt = o.dt;
-    try {
-        dt = sampling_step(o, model);
-        plans.emplace(model, dt, o.threads);
-        check_moment_rate_extent(model, *plans);
-    } catch (const ModelError& error) {
-        refuse_model(o, error);
-    }
-
-    check_layouts_take_slip(o, model);
-    if (o.shift_onsets) say_onset_shift(model);
-    const std::vector<std::string> warnings = warn_of_implausible_values(o, model);
-    announce_model(o, model, dt);
+    const RuptureModel& model = planned.model;
+    const PulsePlans& plans = *planned.plans;
+    warn_of_implausible_values(planned.warnings);
+    announce_model(o, model, planned.dt);
     announce_outputs(o.output_dir, files);
     say("");
 
     // The files are replaced together at the end, or none of them.
     textio::hold_replacements();
-    const std::vector<SegmentLayout> segments = lay_out_segments(model);
-    const SrfContent content = srf_content(o, model, segments, *plans);
+    const SrfContent content = srf_content(o, model, planned.segments, plans);
     for (std::size_t i = 0; i < o.layouts.size(); ++i)
         write_srf(files[i].unit, path_of(o, files[i].name), content, *o.layouts[i], o.threads);
-    const RuptureHypocentre hypocentre = rupture_hypocentre(model, segments);
     std::optional<CmtPlan> cmt;
-    if (!o.point_layouts.empty()) cmt.emplace(plan_cmtsolution(model, *plans, hypocentre, o.cmt, o.model_path, o.threads));
+    if (!o.point_layouts.empty()) cmt.emplace(plan_cmtsolution(model, plans, planned.hypocentre, o.cmt, o.model_path, o.threads));
     for (std::size_t i = 0; i < o.point_layouts.size(); ++i)
         write_cmtsolution({first_list_unit + static_cast<int>(i), path_of(o, o.point_layouts[i]->file_name), function_folder_unit,
                            path_of(o, function_folder_name)},
-                          *cmt, *o.point_layouts[i], {model, *plans, o.cmt, o.threads});
+                          *cmt, *o.point_layouts[i], {model, plans, o.cmt, o.threads});
 
-    const MomentRate rate = moment_rate(model, *plans, o.threads);
+    const MomentRate rate = moment_rate(model, plans, o.threads);
     write_moment_rate_file(moment_rate_unit, path_of(o, moment_rate_file_name), rate);
-    const MomentFigures moment = moment_figures(model, *plans, rate);
+    const MomentFigures moment = moment_figures(model, plans, rate);
     const MomentSpectrum spectrum = moment_spectrum(model, rate, moment.series, o.threads);
     write_moment_spectrum_file(moment_spectrum_unit, path_of(o, moment_spectrum_file_name), spectrum);
-    write_subfaults_file(subfaults_unit, path_of(o, subfaults_file_name), model, segments, *plans, o.threads);
+    write_subfaults_file(subfaults_unit, path_of(o, subfaults_file_name), model, planned.segments, plans, o.threads);
     if (cmt)
         compare_gaussians({cmt_rate_unit, path_of(o, cmt_moment_rate_file_name), cmt_spectrum_unit, path_of(o, cmt_spectrum_file_name)},
                           *cmt, model, rate, spectrum, o.threads);
 
-    RuptureFigures figures = rupture_figures(model, *plans, moment, spectrum);
-    figures.warnings = warnings;
-    figures.hypocentre = hypocentre;
+    RuptureFigures figures = rupture_report_figures(o, planned, moment, spectrum);
     if (cmt) figures.cmtsolution = cmt->figures;
-    for (const SrfLayout* layout : o.layouts)
-        if (layout->reader_rigidity_pa > 0.0)
-            figures.reader_moments.push_back({std::string(layout->reader), layout->reader_rigidity_pa,
-                                              reader_moment(model, layout->reader_rigidity_pa)});
     if (o.report) {
         textio::open_unit_replacing(report_unit, path_of(o, rupture_report_file_name));
         textio::write_bytes(report_unit, rupture_json(figures));

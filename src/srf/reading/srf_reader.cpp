@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "parallel/cancellation.hpp"
 #include "model/model_error.hpp"
 
 namespace exp_slipv {
@@ -142,6 +143,7 @@ private:
                 continue;
             }
             if (chunk_) visitor_.progress(chunks_.bytes_given());
+            throw_if_cancelled();
             chunk_ = chunks_.next();
             if (!chunk_) {
                 end_text();
