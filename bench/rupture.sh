@@ -22,6 +22,7 @@
 # the release build must exist.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$PWD
 pairs=${1:-3}
 largest=${2:-1000000}
 program=$PWD/build/release/exp-slipv
@@ -34,19 +35,7 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 
 model() {  # rows along strike, rows down dip, file: one fault of 100 x 50 km
-  python3 - "$1" "$2" "$3" <<'PY'
-import math, sys
-nx, nz, path = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
-dx, dz = 100.0 / nx, 50.0 / nz
-with open(path, "w") as f:
-    f.write("lon_deg,lat_deg,depth_km,strike_deg,dip_deg,rake_deg,area_m2,slip_m,onset_s\n")
-    for j in range(nz):
-        for i in range(nx):
-            x, y = (i + 0.5) * dx, (j + 0.5) * dz
-            f.write(f"{-118 + x / 92.0:.6f},{34 - y * 0.5 / 111.0:.6f},{1 + y * math.sin(math.radians(60)):.5f},"
-                    f"90,60,180,{dx * dz * 1e6:.6g},{1 + 0.5 * math.sin(x / 5) * math.cos(y / 2.5):.4f},"
-                    f"{math.hypot(x - 50, y - 25) / 2.8:.4f}\n")
-PY
+  python3 "$root/bench/fault_model.py" "$1" "$2" "$3"
 }
 seconds() { local start end; start=$(date +%s.%N); "$@" > /dev/null; end=$(date +%s.%N); echo "$end - $start" | bc -l; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }

@@ -125,6 +125,8 @@ void add_rupture(py::module_& module) {
         .def_property_readonly("format", [](const Model& m) { return m.planned.model.format; })
         .def_property_readonly("path", [](const Model& m) { return m.options.model_path; })
         .def_property_readonly("dt", [](const Model& m) { return m.planned.dt; })
+        .def_property_readonly("m0", [](const Model& m) { return total_moment(m.planned.model); })
+        .def_property_readonly("mw", [](const Model& m) { return moment_magnitude(total_moment(m.planned.model)); })
         .def("hypocentre", [](const Model& m) {
             const RuptureHypocentre& h = m.planned.hypocentre;
             py::dict out;

@@ -247,11 +247,17 @@ MomentSpectrum moment_spectrum(const RuptureModel& model, const MomentRate& rate
     return result;
 }
 
+double total_moment(const RuptureModel& model) {
+    double total = 0.0;
+    for (const Subfault& s : model.subfaults) total += s.moment_nm();
+    return total;
+}
+
 MomentFigures moment_figures(const RuptureModel& model, const PulsePlans& plans, const MomentRate& rate) {
     MomentFigures f;
+    f.total_nm = total_moment(model);
     bool any = false;
     for (const Subfault& s : model.subfaults) {
-        f.total_nm += s.moment_nm();
         if (!(s.slip_m > 0.0)) continue;
         const Window w = window_of(s, plans);
         f.first_onset_s = any ? std::min(f.first_onset_s, w.start) : w.start;

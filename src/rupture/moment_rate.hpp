@@ -42,6 +42,8 @@ struct MomentFigures {
     SeriesFigures series;  // of the samples, the release times among them
 };
 MomentFigures moment_figures(const RuptureModel& model, const PulsePlans& plans, const MomentRate& rate);
+// M0 = sum mu A D, summed in the model's order.
+double total_moment(const RuptureModel& model);
 
 // The highest frequency up to which every bin whose closed form is at least
 // floor times its largest lies within the tolerance of it; no_band where

@@ -16,7 +16,7 @@ model = expslipv.read_model(sys.argv[1], dt=0.0001, threads=2)
 print("started", flush=True)
 began = time.monotonic()
 try:
-    expslipv.rupture(model)
+    expslipv.rupture(model).rate
     print("finished", flush=True)
 except KeyboardInterrupt:
     # Whole, the work takes some 25 s on two cores.

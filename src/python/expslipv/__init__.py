@@ -145,24 +145,37 @@ def read_model(path, **options):
 class Rupture:
     """A rupture's moment rate and its spectra.
 
-    ``time``, ``rate`` (N m/s) and ``moment`` (N m): Exp_MomentRate.csv's
-    columns; ``frequency``, ``sampled`` and ``closed`` (N m): its spectrum's;
-    ``m0`` (N m) and ``mw``; ``report``: the figures of
-    Exp_Rupture_Report.json; ``model``: the Model.
+    ``m0`` (N m, summed over the subfaults in order) and ``mw`` (None for no
+    slip); ``time``, ``rate`` (N m/s) and ``moment`` (N m): the columns of
+    Exp_MomentRate.csv; ``frequency``, ``sampled`` and ``closed`` (N m): its
+    spectrum's; ``report``: the figures of Exp_Rupture_Report.json;
+    ``model``: the Model.  The moment rate and its spectra are worked out
+    when first asked for (Ctrl-C stops them).
     """
 
-    def __init__(self, model, values):
+    _ARRAYS = ("time", "rate", "moment", "frequency", "sampled", "closed")
+
+    def __init__(self, model):
         self.model = model
-        self.dt = values["dt"]
-        for name in ("time", "rate", "moment", "frequency", "sampled", "closed"):
-            setattr(self, name, values[name])
-        self.report = json.loads(values["report_json"])
-        figures = self.report["rupture"]
-        self.m0 = figures["moment_Nm"]
-        self.mw = figures["mw"]
+        self.dt = model.dt
+        self.m0 = model._compiled.m0
+        self.mw = model._compiled.mw if self.m0 > 0 else None
+        self._values = None
+
+    def _worked_out(self):
+        if self._values is None:
+            values = _compiled._rupture(self.model._compiled)
+            values["report"] = json.loads(values.pop("report_json"))
+            self._values = values
+        return self._values
+
+    def __getattr__(self, name):
+        if name in self._ARRAYS or name == "report":
+            return self._worked_out()[name]
+        raise AttributeError(name)
 
     def __repr__(self):
-        return f"<Rupture of {self.model.path}: M0 {self.m0:.6g} N m, Mw {self.mw:.2f}>"
+        return f"<Rupture of {self.model.path}: M0 {self.m0:.6g} N m, Mw {self.mw}>"
 
 
 def rupture(model, *, output_dir=None, **options):
@@ -175,7 +188,7 @@ def rupture(model, *, output_dir=None, **options):
             raise TypeError("options belong to read_model(); rupture(model) takes only output_dir")
     else:
         model = read_model(model, **options)
-    result = Rupture(model, _compiled._rupture(model._compiled))
+    result = Rupture(model)
     if output_dir is not None:
         _command.write_files("rupture", model._words[:-2], output_dir, model._words[-1])
     return result
