@@ -45,6 +45,19 @@ private:
 // A usage error of a mode's parser, raised as ValueError naming the option.
 [[noreturn]] void refuse_arguments(const std::string& error);
 
+// The options of a mode's command line, words[0] its first word ("exp-slipv",
+// "rupture", "inspect"), read by the mode's own parser.
+template <typename Parsed>
+auto parse_mode(std::string first, const std::vector<std::string>& arguments, Parsed (*parse)(int, char**)) {
+    std::vector<std::string> words{std::move(first)};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    Words line(std::move(words));
+    const Parsed parsed = parse(line.argc(), line.argv());
+    if (parsed.action == Parsed::Action::usage_error) refuse_arguments(parsed.error);
+    if (parsed.action != Parsed::Action::run) refuse_arguments("help and version are the command's, not the module's");
+    return parsed.options;
+}
+
 // The vector's elements as a numpy array that owns them.
 template <typename T>
 py::array_t<T> to_array(std::vector<T>&& values) {

@@ -18,16 +18,6 @@ namespace exp_slipv::python {
 
 namespace {
 
-InspectOptions parse_inspect(const std::vector<std::string>& arguments) {
-    std::vector<std::string> words{"inspect"};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    Words line(std::move(words));
-    const InspectCommandLine parsed = parse_inspect_command_line(line.argc(), line.argv());
-    if (parsed.action == InspectCommandLine::Action::usage_error) refuse_arguments(parsed.error);
-    if (parsed.action != InspectCommandLine::Action::run) refuse_arguments("help and version are the command's, not the module's");
-    return parsed.options;
-}
-
 // The points as Exp_Inspect_Points.csv's columns, in its order.
 py::dict points(const std::vector<InspectedPoint>& read) {
     const std::size_t n = read.size();
@@ -52,7 +42,7 @@ py::dict points(const std::vector<InspectedPoint>& read) {
 }
 
 py::dict inspect(const std::vector<std::string>& arguments) {
-    const InspectOptions o = parse_inspect(arguments);
+    const InspectOptions o = parse_mode("inspect", arguments, parse_inspect_command_line);
     auto reading = std::make_unique<SrfReading>(o);
     bool list = false, projection_needed = false;
     InspectedFigures inspected;

@@ -30,19 +30,9 @@ struct PulseRun {
     std::int32_t nom = 0;
 };
 
-Parameters parse_pulse(const std::vector<std::string>& arguments) {
-    std::vector<std::string> words{"exp-slipv"};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    Words line(std::move(words));
-    const CommandLine parsed = parse_command_line(line.argc(), line.argv());
-    if (parsed.action == CommandLine::Action::usage_error) refuse_arguments(parsed.error);
-    if (parsed.action != CommandLine::Action::run) refuse_arguments("help and version are the command's, not the module's");
-    return parsed.options;
-}
-
 py::dict pulse(const std::vector<std::string>& arguments) {
     auto run = std::make_shared<PulseRun>();
-    run->parameters = parse_pulse(arguments);
+    run->parameters = parse_mode("exp-slipv", arguments, parse_command_line);
     const Parameters& p = run->parameters;
     const Source& source = *p.source;
     const auto nt = static_cast<std::size_t>(p.nt);

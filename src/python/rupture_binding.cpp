@@ -26,19 +26,9 @@ struct Model {
     PlannedRupture planned;
 };
 
-RuptureOptions parse_rupture(const std::vector<std::string>& arguments) {
-    std::vector<std::string> words{"rupture"};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    Words line(std::move(words));
-    const RuptureCommandLine parsed = parse_rupture_command_line(line.argc(), line.argv());
-    if (parsed.action == RuptureCommandLine::Action::usage_error) refuse_arguments(parsed.error);
-    if (parsed.action != RuptureCommandLine::Action::run) refuse_arguments("help and version are the command's, not the module's");
-    return parsed.options;
-}
-
 std::shared_ptr<Model> read(const std::vector<std::string>& arguments) {
     auto model = std::make_shared<Model>();
-    model->options = parse_rupture(arguments);
+    model->options = parse_mode("rupture", arguments, parse_rupture_command_line);
     run_interruptible([&] {
         try {
             model->planned = plan_rupture(model->options);
@@ -127,20 +117,7 @@ void add_rupture(py::module_& module) {
         .def_property_readonly("dt", [](const Model& m) { return m.planned.dt; })
         .def_property_readonly("m0", [](const Model& m) { return total_moment(m.planned.model); })
         .def_property_readonly("mw", [](const Model& m) { return moment_magnitude(total_moment(m.planned.model)); })
-        .def("hypocentre", [](const Model& m) {
-            const RuptureHypocentre& h = m.planned.hypocentre;
-            py::dict out;
-            out["segment"] = h.segment;
-            out["along_strike_km"] = h.along_strike_km;
-            out["down_dip_km"] = h.down_dip_km;
-            out["lon_deg"] = h.lon_deg;
-            out["lat_deg"] = h.lat_deg;
-            out["depth_km"] = h.depth_km;
-            out["stated"] = h.stated;
-            out["source"] = h.source;
-            out["line"] = h.line;
-            return out;
-        });
+        .def_property_readonly("hypocentre_json", [](const Model& m) { return hypocentre_json(m.planned.hypocentre); });
     module.def("_read_model", &read, py::arg("arguments"), "A model read as the rupture mode's options say (internal).");
     module.def("_rupture", &rupture, py::arg("model"), "The moment rate of a model read (internal).");
 }

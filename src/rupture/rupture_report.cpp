@@ -124,6 +124,25 @@ std::vector<std::string> rupture_console_lines(const RuptureFigures& f) {
     return lines;
 }
 
+namespace {
+
+nlohmann::ordered_json hypocentre_object(const RuptureHypocentre& h) {
+    nlohmann::ordered_json j = {{"from", h.stated ? "the model" : "the earliest subfault"},
+                                {"segment", h.segment},
+                                {"along_strike_km", h.along_strike_km},
+                                {"down_dip_km", h.down_dip_km},
+                                {"off_plane_km", h.off_plane_km},
+                                {"lon_deg", h.lon_deg},
+                                {"lat_deg", h.lat_deg},
+                                {"depth_km", h.depth_km}};
+    if (h.line > 0) j["line"] = h.line;
+    return j;
+}
+
+}  // namespace
+
+std::string hypocentre_json(const RuptureHypocentre& hypocentre) { return hypocentre_object(hypocentre).dump(); }
+
 std::string rupture_json(const RuptureFigures& f) {
     using nlohmann::ordered_json;
     const auto finite_or_null = [](double v) { return std::isfinite(v) ? ordered_json(v) : ordered_json(nullptr); };
@@ -171,16 +190,7 @@ std::string rupture_json(const RuptureFigures& f) {
     r["band_floor_relative"] = band_floor;
     r["corner_frequency_hz"] = f.spectrum_grid.corner_hz > 0.0 ? ordered_json(f.spectrum_grid.corner_hz) : ordered_json(nullptr);
     r["spectrum_bin_hz"] = f.spectrum_grid.df;
-    const RuptureHypocentre& h = f.hypocentre;
-    r["hypocentre"] = {{"from", h.stated ? "the model" : "the earliest subfault"},
-                       {"segment", h.segment},
-                       {"along_strike_km", h.along_strike_km},
-                       {"down_dip_km", h.down_dip_km},
-                       {"off_plane_km", h.off_plane_km},
-                       {"lon_deg", h.lon_deg},
-                       {"lat_deg", h.lat_deg},
-                       {"depth_km", h.depth_km}};
-    if (h.line > 0) r["hypocentre"]["line"] = h.line;
+    r["hypocentre"] = hypocentre_object(f.hypocentre);
     r["extent"] = {{"lon_deg", {f.extent.low.lon_deg, f.extent.high.lon_deg}},
                    {"lat_deg", {f.extent.low.lat_deg, f.extent.high.lat_deg}},
                    {"depth_km", {f.extent.low.depth_km, f.extent.high.depth_km}}};

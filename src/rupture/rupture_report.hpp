@@ -61,6 +61,8 @@ RuptureFigures rupture_figures(const RuptureModel& model, const PulsePlans& plan
 
 // The console lines, each begun with a blank.
 std::vector<std::string> rupture_console_lines(const RuptureFigures& figures);
+// Where the rupture starts, as the report gives it: {"from": ..., ...}.
+std::string hypocentre_json(const RuptureHypocentre& hypocentre);
 // The report file's text: {"rupture": {...}}.
 std::string rupture_json(const RuptureFigures& figures);
 

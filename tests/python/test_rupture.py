@@ -78,6 +78,7 @@ def test_model_against_the_command(path, run, shared, tmp_path):
     with open(tmp_path / "Exp_Rupture_Report.json") as f:
         report = json.load(f)
     assert rupture.report == report
+    assert model.hypocentre == report["rupture"]["hypocentre"]
     assert (rupture.m0, rupture.mw) == (report["rupture"]["moment_Nm"], report["rupture"]["mw"])
     # The warnings the command gave on standard error.
     given = [line.removeprefix("exp-slipv: warning: ") for line in done.stderr.splitlines() if "warning: " in line]

@@ -104,7 +104,8 @@ class Model:
     ``subfaults``: a DataFrame with the columns of Exp_Subfaults.csv;
     ``decisions``: how the file was read, a row each (line, topic, text);
     ``warnings``: values the model seldom means; ``hypocentre``: where the
-    rupture starts; ``format``, ``path`` and ``dt``.
+    rupture starts, as the report gives it; ``m0`` and ``mw``; ``format``,
+    ``path`` and ``dt``.
     """
 
     def __init__(self, compiled, words):
@@ -114,7 +115,7 @@ class Model:
         self.format = compiled.format
         self.dt = compiled.dt
         self.warnings = list(compiled.warnings)
-        self.hypocentre = compiled.hypocentre()
+        self.hypocentre = json.loads(compiled.hypocentre_json)
         self.decisions = pandas.DataFrame(compiled.decisions(), columns=["line", "topic", "text"])
         self._subfaults = None
 
