@@ -10,13 +10,15 @@
 #include "inspect/points_file.hpp"
 #include "inspect/srf_reading.hpp"
 #include "model/model_error.hpp"
-#include "parallel/cancellation.hpp"
 #include "python/bindings.hpp"
 #include "python/module_parts.hpp"
 
 namespace exp_slipv::python {
 
 namespace {
+
+// An NRF given without its mesh's projection.
+struct ProjectionNeeded {};
 
 // The points as Exp_Inspect_Points.csv's columns, in its order.
 py::dict points(const std::vector<InspectedPoint>& read) {
@@ -49,15 +51,12 @@ py::dict inspect(const std::vector<std::string>& arguments) {
     run_interruptible([&] {
         const ReadingEnds ends{[&o](const ModelError& error) { throw InputFailure{o.srf_path, error.line, error.what}; },
                                [](const ModelReadFailure& failure) { throw ReadFailure{failure.what}; },
-                               [&projection_needed] {
-                                   projection_needed = true;
-                                   throw Cancelled{};
-                               },
+                               [] { throw ProjectionNeeded{}; },
                                [&list](ReadBytes) { list = true; }};
         try {
             if (!read_inspected_srf(o, *reading, false, ends)) return;
-        } catch (const Cancelled&) {
-            if (!projection_needed) throw;
+        } catch (const ProjectionNeeded&) {
+            projection_needed = true;
             return;
         }
         inspected = inspected_figures(o, *reading);
