@@ -101,8 +101,7 @@ def test_files_only_where_asked(run, tmp_path):
     os.chdir(tmp_path)
     rupture = expslipv.rupture(example, export=["srf", "srf-sw4"], shape="hann", duration=0.5)
     assert os.listdir(tmp_path) == []
-    (tmp_path / "module").mkdir()
-    (tmp_path / "command").mkdir()
+    (tmp_path / "command").mkdir()  # the module makes its own
     expslipv.rupture(example, export=["srf", "srf-sw4"], shape="hann", duration=0.5, report=True, output_dir=tmp_path / "module")
     run(["rupture", "--export=srf,srf-sw4", "--shape=hann", "--duration=0.5", "--report", "--no-pause",
          f"--output-dir={tmp_path / 'command'}", example])

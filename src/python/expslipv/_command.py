@@ -58,8 +58,9 @@ def arguments(options):
 
 
 def write_files(mode, words, output_dir, operand=None):
-    """The program's own run, writing its files into output_dir: replaced
-    together, or none of them, as the command does."""
+    """The program's own run, writing its files into output_dir (made if it
+    is not there): replaced together, or none of them, as the command does."""
+    os.makedirs(output_dir, exist_ok=True)
     command = [program()] + ([mode] if mode else []) + words
     command += ["--output-dir=" + os.fspath(output_dir), "--no-pause"]
     if operand is not None:
