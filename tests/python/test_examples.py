@@ -26,13 +26,15 @@ def python_blocks(path):
     return blocks
 
 
-@pytest.mark.parametrize("guide,expected", [
-    ("README.md", ["1.5e+17 5.384060839370454"]),
-    (os.path.join("docs", "python.md"),
+@pytest.mark.parametrize("guide,needs_shared,expected", [
+    ("README.md", False, ["1.5e+17 5.384060839370454"]),
+    (os.path.join("docs", "python.md"), True,
      ["invalid value '-1' for --tau: not positive", "bad_float.srf 3 ", "{'delta': 0.005, 'npts': 2000, 'starttime': 0}",
       "models"]),
 ])
-def test_examples_run_as_written(guide, expected, shared):
+def test_examples_run_as_written(guide, needs_shared, expected, request):
+    if needs_shared:
+        request.getfixturevalue("shared")  # skips where the third-party files are absent
     blocks = python_blocks(os.path.join(ROOT, guide))
     assert blocks, f"{guide} shows no Python"
     done = subprocess.run([sys.executable, "-c", "\n".join(blocks)], cwd=ROOT, capture_output=True, text=True,

@@ -42,7 +42,7 @@ def compare(inspection, folder):
         assert (numpy.array([as_g10(v) for v in values]) == rate[column].to_numpy()).all(), column
 
 
-@pytest.mark.parametrize("path", srf_files(), ids=os.path.basename)
+@pytest.mark.parametrize("path", srf_files(), ids=[os.path.basename(p) for p in srf_files()])
 def test_real_srf(path, run, shared, tmp_path):
     done = run(["inspect", "--report", "--no-pause", f"--output-dir={tmp_path}", path], check=False)
     if os.path.basename(path) in MALFORMED:

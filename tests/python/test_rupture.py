@@ -57,7 +57,7 @@ def check_moment_rate(rupture, path):
         assert (rounded == table[column].to_numpy()).all(), column
 
 
-@pytest.mark.parametrize("path", models(), ids=os.path.basename)
+@pytest.mark.parametrize("path", models(), ids=[os.path.basename(p) for p in models()])
 def test_model_against_the_command(path, run, shared, tmp_path):
     options = MODEL_OPTIONS.get(os.path.basename(path), {})
     done = run(["rupture"] + words(options) + ["--report", "--no-pause", f"--output-dir={tmp_path}", path], check=False)
