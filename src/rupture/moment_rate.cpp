@@ -14,6 +14,7 @@
 #include "model/model_error.hpp"
 #include "parallel/parallel.hpp"
 #include "parallel/progress.hpp"
+#include "rupture/onset_phases.hpp"
 
 namespace exp_slipv {
 
@@ -98,6 +99,40 @@ void add_phases(const std::vector<std::pair<double, double>>& terms, const Compl
     }
 }
 
+// A pulse's tables pay where many subfaults share it; the others are summed
+// by their closed forms at each time, and hold no table.
+constexpr std::size_t subfaults_for_tables = 16;
+
+using Samplers = std::unordered_map<const Source*, std::unique_ptr<ShiftedSampler>>;
+
+Samplers shared_samplers(const RuptureModel& model, const PulsePlans& plans) {
+    std::unordered_map<const Source*, std::size_t> uses;
+    for (const Subfault& s : model.subfaults)
+        if (s.slip_m > 0.0) ++uses[s.source.get()];
+    Samplers samplers;
+    for (const auto& [source, count] : uses) {
+        if (count < subfaults_for_tables) continue;
+        auto sampler = source->shifted_sampler(plans.dt(), plans.of(*source).end_time());
+        if (sampler) samplers.emplace(source, std::move(sampler));
+    }
+    return samplers;
+}
+
+// An onset as whole steps of the grid and a lag: onset = steps dt + lag,
+// 0 <= lag < dt, the lag with one rounding.
+struct GridLag {
+    std::int64_t steps;
+    double lag;
+};
+
+GridLag grid_lag(double onset, double dt) {
+    auto steps = static_cast<std::int64_t>(std::floor(onset / dt));
+    double lag = std::fma(-static_cast<double>(steps), dt, onset);
+    if (lag < 0.0) lag = std::fma(-static_cast<double>(--steps), dt, onset);
+    if (lag >= dt) lag = std::fma(-static_cast<double>(++steps), dt, onset);
+    return {steps, lag};
+}
+
 }  // namespace
 
 void check_moment_rate_extent(const RuptureModel& model, const PulsePlans& plans) {
@@ -137,6 +172,7 @@ MomentRate moment_rate(const RuptureModel& model, const PulsePlans& plans, int t
         const auto after = static_cast<std::size_t>(last_index_at_or_before(window_of(s, plans).end, dt) + 1);
         completed[std::min(after, count)] += s.moment_nm();
     }
+    const Samplers samplers = shared_samplers(model, plans);
     run_tasks(threads, [&](int part) {
         const IndexRange range = part_of(count, part, threads);
         const auto begin = static_cast<std::int64_t>(range.begin), stop = static_cast<std::int64_t>(range.end);
@@ -146,7 +182,16 @@ MomentRate moment_rate(const RuptureModel& model, const PulsePlans& plans, int t
             const Window w = window_of(s, plans);
             const std::int64_t first = std::max(begin, first_index_at_or_after(w.start, dt));
             const std::int64_t last = std::min(stop - 1, last_index_at_or_before(w.end, dt));
+            if (first > last) continue;
             const double m0 = s.moment_nm();
+            const auto sampler = samplers.find(s.source.get());
+            const GridLag lag = grid_lag(s.onset_s, dt);
+            if (sampler != samplers.end() && first >= lag.steps) {
+                const auto at = static_cast<std::size_t>(first);
+                sampler->second->add(lag.lag, first - lag.steps, static_cast<std::size_t>(last - first + 1), m0,
+                                     &result.rate[at], &result.moment[at]);
+                continue;
+            }
             for (std::int64_t k = first; k <= last; ++k) {
                 const double t = sample_time(k, dt) - s.onset_s;
                 result.rate[static_cast<std::size_t>(k)] += m0 * s.source->velocity(t);
@@ -212,35 +257,47 @@ MomentSpectrum moment_spectrum(const RuptureModel& model, const MomentRate& rate
     result.corner_hz = corner;
     const std::size_t bins = result.sampled.size();
     const std::vector<Group> groups = pulse_groups(model);
-    // Bins in blocks: e^(-i omega t) is exact at a block's first bin and
-    // stepped by e^(-i d_omega t) across it, so that the sines and cosines
-    // cost one pair a block rather than one a bin; the steps' rounding stays
-    // below 1e-14 of each term.
+    // A pulse shared by many subfaults: its onsets' phases at every bin by
+    // transforms, added first, in the pulses' order.
+    std::vector<Complex> total(bins, Complex{});
+    std::vector<const Group*> stepped;
+    const std::size_t nfast = 2 * (bins - 1);
+    for (const Group& g : groups) {
+        if (!onset_phases_by_transform(g.terms.size(), nfast)) {
+            stepped.push_back(&g);
+            continue;
+        }
+        const std::vector<Complex> sums = onset_phase_sums(g.terms, nfast, rate.dt, threads);
+        for (std::size_t j = 0; j < bins; ++j)
+            total[j] += g.source->spectrum(2.0 * std::numbers::pi * (static_cast<double>(j) * result.df)) * sums[j];
+    }
+    // The other pulses' bins in blocks: e^(-i omega t) is exact at a block's
+    // first bin and stepped by e^(-i d_omega t) across it, so that the sines
+    // and cosines cost one pair a block rather than one a bin; the steps'
+    // rounding stays below 1e-14 of each term.
     std::vector<Complex> steps;
-    for (const Group& g : groups)
-        for (const auto& [m0, onset] : g.terms) steps.push_back(std::polar(1.0, -2.0 * std::numbers::pi * result.df * onset));
+    for (const Group* g : stepped)
+        for (const auto& [m0, onset] : g->terms) steps.push_back(std::polar(1.0, -2.0 * std::numbers::pi * result.df * onset));
     result.closed.assign(bins, 0.0);
     const std::size_t blocks = (bins + bins_per_block - 1) / bins_per_block;
     Progress progress("the moment-rate spectrum's closed form");
     run_tasks(threads, [&](int part) {
-        std::array<Complex, bins_per_block> total;
         Phases phases;
         for (std::size_t block = static_cast<std::size_t>(part); block < blocks; block += static_cast<std::size_t>(threads)) {
             throw_if_cancelled();
             const std::size_t first = block * bins_per_block;
             const std::size_t count = std::min(bins_per_block, bins - first);
             const double omega0 = 2.0 * std::numbers::pi * (static_cast<double>(first) * result.df);
-            total.fill(0.0);
             std::size_t term = 0;
-            for (const Group& g : groups) {
-                add_phases(g.terms, &steps[term], omega0, count, phases);
-                term += g.terms.size();
+            for (const Group* g : stepped) {
+                add_phases(g->terms, &steps[term], omega0, count, phases);
+                term += g->terms.size();
                 for (std::size_t j = 0; j < count; ++j) {
                     const double omega = 2.0 * std::numbers::pi * (static_cast<double>(first + j) * result.df);
-                    total[j] += g.source->spectrum(omega) * Complex(phases.sum[j][0], phases.sum[j][1]);
+                    total[first + j] += g->source->spectrum(omega) * Complex(phases.sum[j][0], phases.sum[j][1]);
                 }
             }
-            for (std::size_t j = 0; j < count; ++j) result.closed[first + j] = std::abs(total[j]);
+            for (std::size_t j = 0; j < count; ++j) result.closed[first + j] = std::abs(total[first + j]);
             if (part == 0) progress.update(static_cast<double>(block), static_cast<double>(blocks));
         }
     });

@@ -7,9 +7,12 @@
 #include <complex>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "source/shifted_sampler.hpp"
 
 namespace exp_slipv {
 
@@ -83,6 +86,10 @@ public:
     // Whether v may fall below 0 and mean it, as a rate read from a file
     // may; a closed form's v below 0 is only rounding.
     virtual bool may_reverse() const { return false; }
+    // Its samples at grid times less a lag, from tables over the grid up to
+    // the time `until` that many subfaults share; none where the shape has
+    // no such form (its velocity and slip are then called at each time).
+    virtual std::unique_ptr<ShiftedSampler> shifted_sampler(double /*dt*/, double /*until*/) const { return nullptr; }
     // The samples at dt that the pulse carries as a file wrote them, each
     // divided by the slip they stand for, for a writer that passes them on
     // unchanged; none for a closed form, or at another dt.

@@ -1,7 +1,9 @@
 #include "source/shapes/brune.hpp"
 
 #include <cmath>
+#include <memory>
 #include <numbers>
+#include <vector>
 
 #include "numbers/complex_arithmetic.hpp"
 #include "source/shape.hpp"
@@ -50,6 +52,51 @@ double brune_rise_time_factor() {
 }
 
 double BruneSource::slip(double t) const { return brune_slip_fraction(t / tau_); }
+
+namespace {
+
+// v = (x/tau) e^(-x) and s = 1 - (1 + x) e^(-x), x = t/tau, with
+// e^(-x) for t = j dt - lag as the table's e^(-j dt/tau) times the lag's
+// e^(lag/tau): two roundings, whatever j.  Below x = series_limit the slip
+// is the series itself (1 minus the product would cancel).
+class BruneSampler final : public ShiftedSampler {
+public:
+    BruneSampler(const BruneSource& pulse, double tau, double dt, double until) : pulse_(pulse), tau_(tau), dt_(dt) {
+        const auto last = static_cast<std::int64_t>(std::ceil(until / dt)) + 1;
+        for (std::int64_t j = 0; j <= last; ++j) table_.push_back(std::exp(-(sample_time(j, dt) / tau)));
+    }
+    void add(double lag, std::int64_t first, std::size_t count, double m0, double* rate, double* moment) const override {
+        const double lag_factor = std::exp(lag / tau_);
+        for (std::size_t n = 0; n < count; ++n) {
+            const std::int64_t j = first + static_cast<std::int64_t>(n);
+            const double time = sample_time(j, dt_) - lag;
+            const double x = time / tau_;
+            if (!(x > series_limit) || j >= static_cast<std::int64_t>(table_.size())) {
+                rate[n] += m0 * pulse_.velocity(time);
+                moment[n] += m0 * pulse_.slip(time);
+                continue;
+            }
+            const double decay = table_[static_cast<std::size_t>(j)] * lag_factor;
+            rate[n] += m0 * (x * decay / tau_);
+            moment[n] += m0 * (1.0 - (1.0 + x) * decay);
+        }
+    }
+
+private:
+    const BruneSource& pulse_;
+    double tau_, dt_;
+    std::vector<double> table_;
+};
+
+}  // namespace
+
+std::unique_ptr<ShiftedSampler> BruneSource::shifted_sampler(double dt, double until) const {
+    // A step longer than tau leaves a pulse a handful of samples, and the
+    // lag's e^(lag/tau) could overflow where the table's e^(-j dt/tau) does
+    // not: those are summed by the closed forms.
+    if (!(dt <= tau_)) return nullptr;
+    return std::make_unique<BruneSampler>(*this, tau_, dt, until);
+}
 
 double BruneSource::initial_acceleration() const { return 1.0 / tau_ / tau_; }
 

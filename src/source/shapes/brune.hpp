@@ -23,6 +23,7 @@ public:
     }
     // 1 - (1 + x) e^(-x), x = t/tau, without cancellation.
     double slip(double t) const override;
+    std::unique_ptr<ShiftedSampler> shifted_sampler(double dt, double until) const override;
     // 1/tau/tau, as the slip file has always written it.
     double initial_acceleration() const override;
     // |1 / (1 - i omega tau)^2| = 1 / (1 + omega^2 tau^2), by the spectrum

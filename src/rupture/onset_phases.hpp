@@ -1,0 +1,30 @@
+// The sum of many onsets' phases at every bin of a transform:
+// S(omega_j) = sum_i M0_i e^(-i omega_j t_i), omega_j = 2 pi j/(n dt),
+// j = 0 .. n/2, in about a few dozen transforms rather than a term a bin.
+#pragma once
+
+#include <complex>
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+namespace exp_slipv {
+
+// Each onset t_i is taken to the nearest point of the grid 2 dt and the
+// rest r_i (|r_i| <= dt) kept in e^(-i omega r_i) as its Taylor series:
+// at every bin |omega r_i| <= pi, so the terms up to the 29th power leave
+// less than 4e-18 of sum |M0_i|.  Each power's sums on the grid go through
+// one transform of length n/2 (two powers to a transform, as real and
+// imaginary parts).  With the transforms' rounding the result is within
+// onset_phase_bound of sum |M0_i| at every bin; the test holds it to a
+// long-double sum.  The same bytes for any thread count.
+inline constexpr double onset_phase_bound = 1e-13;
+
+// terms: (M0, onset >= 0), onsets below n dt; n a power of two, at least 4.
+std::vector<std::complex<double>> onset_phase_sums(const std::vector<std::pair<double, double>>& terms, std::size_t n,
+                                                   double dt, int threads);
+
+// Whether the transforms cost less than summing term by term at each bin.
+bool onset_phases_by_transform(std::size_t terms, std::size_t n);
+
+}  // namespace exp_slipv
