@@ -14,6 +14,7 @@
 #include "rupture/moment_rate.hpp"
 #include "rupture/pulse_plan.hpp"
 #include "source/shape.hpp"
+#include "source/shape_math.hpp"
 
 namespace {
 
@@ -110,6 +111,26 @@ TEST(MomentRate, SharedPulsesWithinTheBoundOfTheClosedForms) {
         std::printf("%s: rate %.2Lf, moment %.2Lf units of their scales; the bulk's rate %.2Lf units of itself\n", p.shape,
                     worst_rate / unit, worst_moment / unit, worst_bulk / unit);
     }
+}
+
+// x - sin x by its fixed polynomial, which the Hann pulse's shared samples
+// use below 1, against long double from 1e-100 to 1, both signs.
+TEST(MomentRate, TheSmallArgumentPolynomialIsWithinAFewUnits) {
+    long double worst = 0;
+    for (int k = 0; k <= 2000; ++k) {
+        const double x = std::pow(10.0, -100.0 + 0.05 * k) * (k % 2 == 0 ? 1.0 : -1.0);
+        const long double xl = x;
+        // The series in long double: no cancellation, 30 terms.
+        long double term = xl * xl * xl / 6, want = 0;
+        for (int n = 3; n < 64; n += 2) {
+            want += term;
+            term *= -xl * xl / ((n + 1) * (n + 2));
+        }
+        const long double error = std::fabs(exp_slipv::shape_math::x_minus_sin_small(x) - want) / std::fabs(want);
+        worst = std::max(worst, error);
+        ASSERT_LE(error, 4 * unit) << "x = " << x;
+    }
+    std::printf("x - sin x below 1: %.2Lf units\n", worst / unit);
 }
 
 }  // namespace

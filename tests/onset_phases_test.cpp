@@ -100,4 +100,34 @@ TEST(OnsetPhases, TheSameBitsOnAnyThreadCount) {
     }
 }
 
+// The gathered onsets at frequencies that are not bins (the corner fit's,
+// 20 a decade), up to the highest they were gathered for, against the
+// long-double sums.
+TEST(OnsetPhases, GatheredOnsetsAtAnyFrequencyWithinTheBound) {
+    const Terms terms = random_terms(3000, 4096, 0.01, 3);
+    const double max_omega = 2 * std::numbers::pi * 12.5;
+    const exp_slipv::GriddedOnsets gridded(terms, max_omega);
+    EXPECT_TRUE(gridded.pays());
+    long double scale = 0;
+    for (const auto& [m0, onset] : terms) scale += std::fabs(static_cast<long double>(m0));
+    long double worst = 0;
+    for (int k = 0; k <= 80; ++k) {
+        const double omega = max_omega * std::pow(10.0, -k / 20.0);
+        ASSERT_TRUE(gridded.covers(omega));
+        const std::complex<double> got = gridded.at(omega);
+        const long double pi = 3.141592653589793238462643383279502884L;
+        LongComplex want = 0;
+        for (const auto& [m0, onset] : terms) {
+            long double turns = static_cast<long double>(omega) * static_cast<long double>(onset) / (2 * pi);
+            turns -= std::floor(turns);
+            want += static_cast<long double>(m0) * std::polar(1.0L, -2 * pi * turns);
+        }
+        const long double error = std::abs(LongComplex(got.real(), got.imag()) - want) / scale;
+        worst = std::max(worst, error);
+        EXPECT_LE(error, exp_slipv::onset_phase_bound) << "omega " << omega;
+    }
+    EXPECT_FALSE(gridded.covers(max_omega * 1.001));
+    std::printf("gathered: largest error %.3Lg of sum |M0|\n", worst);
+}
+
 }  // namespace

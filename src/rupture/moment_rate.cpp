@@ -6,6 +6,7 @@
 #include <complex>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <unordered_map>
 
 #include "parallel/cancellation.hpp"
@@ -232,6 +233,16 @@ std::vector<Group> pulse_groups(const RuptureModel& model) {
 
 std::vector<double> closed_amplitudes(const RuptureModel& model, const std::vector<double>& frequencies, int threads) {
     const std::vector<Group> groups = pulse_groups(model);
+    // A pulse shared by many subfaults: its onsets gathered on a grid, a
+    // phase a point of it rather than one a subfault.
+    double max_omega = 0.0;
+    for (const double f : frequencies) max_omega = std::max(max_omega, 2.0 * std::numbers::pi * f);
+    std::vector<std::optional<GriddedOnsets>> gridded(groups.size());
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        if (groups[g].terms.size() >= subfaults_for_tables) {
+            gridded[g].emplace(groups[g].terms, max_omega);
+            if (!gridded[g]->pays()) gridded[g].reset();
+        }
     std::vector<double> out(frequencies.size());
     run_tasks(threads, [&](int part) {
         const IndexRange range = part_of(frequencies.size(), part, threads);
@@ -239,10 +250,14 @@ std::vector<double> closed_amplitudes(const RuptureModel& model, const std::vect
             throw_if_cancelled();
             const double omega = 2.0 * std::numbers::pi * frequencies[j];
             Complex total = 0.0;
-            for (const Group& g : groups) {
+            for (std::size_t g = 0; g < groups.size(); ++g) {
                 Complex sum = 0.0;
-                for (const auto& [m0, onset] : g.terms) sum += m0 * std::polar(1.0, -omega * onset);
-                total += g.source->spectrum(omega) * sum;
+                if (gridded[g] && gridded[g]->covers(omega)) {
+                    sum = gridded[g]->at(omega);
+                } else {
+                    for (const auto& [m0, onset] : groups[g].terms) sum += m0 * std::polar(1.0, -omega * onset);
+                }
+                total += groups[g].source->spectrum(omega) * sum;
             }
             out[j] = std::abs(total);
         }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <unordered_map>
 
 #include "parallel/cancellation.hpp"
 #include "parallel/parallel.hpp"
@@ -111,6 +112,43 @@ std::vector<Complex> onset_phase_sums(const std::vector<std::pair<double, double
     std::vector<Complex> out(points + 1);
     for (std::size_t j = 0; j <= points; ++j) out[j] = sums[0][j] + sums[1][j];
     return out;
+}
+
+GriddedOnsets::GriddedOnsets(const std::vector<std::pair<double, double>>& terms, double max_omega)
+    : terms_(terms.size()), max_omega_(max_omega), dt_(max_omega > 0.0 ? max_rest_phase / max_omega : 1.0) {
+    const double h = 2.0 * dt_;
+    std::unordered_map<double, std::size_t> slot;
+    for (const auto& [m0, onset] : terms) {
+        const double nearest = std::nearbyint(onset / h);
+        const double rest = std::fma(-nearest, h, onset) / dt_;
+        const auto [at, added] = slot.emplace(nearest, points_.size());
+        if (added) points_.push_back({nearest * h, std::vector<double>(taylor_terms, 0.0)});
+        std::vector<double>& powers = points_[at->second].powers;
+        double power = m0;
+        for (int p = 0; p < taylor_terms; ++p) {
+            powers[static_cast<std::size_t>(p)] += power;
+            power *= rest;
+        }
+    }
+}
+
+Complex GriddedOnsets::at(double omega) const {
+    const double theta = omega * dt_;
+    Complex sum = 0.0;
+    for (const Point& point : points_) {
+        // sum_p c_p (-i theta)^p/p! by Horner's rule, from the highest power.
+        double re = point.powers.back(), im = 0.0;
+        for (int p = taylor_terms - 2; p >= 0; --p) {
+            const double step = theta / static_cast<double>(p + 1);
+            // (re + i im) (-i step) = im step - i re step
+            const double next_re = point.powers[static_cast<std::size_t>(p)] + im * step;
+            const double next_im = -re * step;
+            re = next_re;
+            im = next_im;
+        }
+        sum += Complex{re, im} * std::polar(1.0, -omega * point.time);
+    }
+    return sum;
 }
 
 }  // namespace exp_slipv

@@ -27,4 +27,32 @@ std::vector<std::complex<double>> onset_phase_sums(const std::vector<std::pair<d
 // Whether the transforms cost less than summing term by term at each bin.
 bool onset_phases_by_transform(std::size_t terms, std::size_t n);
 
+// The same sums at any angular frequencies up to max_omega, from the onsets
+// gathered on a grid of step 2 dt, dt = pi/max_omega: at each point of it
+// that holds onsets, the sums of M0 r^p, so that a frequency costs a phase a
+// point rather than one a term; within onset_phase_bound of sum |M0| as the
+// transforms are.
+class GriddedOnsets {
+public:
+    GriddedOnsets(const std::vector<std::pair<double, double>>& terms, double max_omega);
+    // Whether the grid holds the onsets in fewer points than there are
+    // terms by enough to pay.
+    bool pays() const { return points_.size() * gathering_gain <= terms_; }
+    // Whether omega is low enough for the series.
+    bool covers(double omega) const { return omega <= max_omega_; }
+    std::complex<double> at(double omega) const;
+
+    static constexpr double max_rest_phase = 3.141592653589793;
+
+private:
+    static constexpr std::size_t gathering_gain = 2;
+    struct Point {
+        double time;                 // n 2 dt
+        std::vector<double> powers;  // sum M0 (r/dt)^p
+    };
+    std::vector<Point> points_;
+    std::size_t terms_;
+    double max_omega_, dt_;
+};
+
 }  // namespace exp_slipv

@@ -60,6 +60,17 @@ double x_minus_sin(double x) {
     return sum;
 }
 
+double x_minus_sin_small(double x) {
+    // (-1)^k/(2k+3)!, k = 0 .. 9.
+    static constexpr std::array<double, 10> coefficients = {
+        1.0 / 6.0, -1.0 / 120.0, 1.0 / 5040.0, -1.0 / 362880.0, 1.0 / 39916800.0, -1.0 / 6227020800.0,
+        1.0 / 1307674368000.0, -1.0 / 355687428096000.0, 1.0 / 121645100408832000.0, -1.0 / 51090942171709440000.0};
+    const double x2 = x * x;
+    double sum = coefficients.back();
+    for (std::size_t k = coefficients.size() - 1; k-- > 0;) sum = coefficients[k] + x2 * sum;
+    return x * x2 * sum;
+}
+
 double integrate(const std::function<double(double)>& f, double a, double b, int pieces) {
     const double width = (b - a) / pieces;
     double total = 0.0;

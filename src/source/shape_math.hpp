@@ -24,6 +24,10 @@ double sinc(double x);
 // x - sin x, to full relative precision also for small x, where the two
 // terms agree in their leading digits.
 double x_minus_sin(double x);
+// The same for |x| <= 1 by a fixed polynomial (Horner's rule on the
+// series' first ten terms, the rest below 1e-19 of the sum): a few units
+// in the last place, without x_minus_sin's loop of divisions.
+double x_minus_sin_small(double x);
 
 // The integral of f over [a, b] by 20-point Gauss-Legendre rules on the
 // given number of equal pieces; exact to rounding for smooth f.

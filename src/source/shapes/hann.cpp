@@ -19,7 +19,7 @@ constexpr double removable_band = 1.0;
 // A sampler's first samples after the onset: the lag's sine there is near
 // the table's, and their difference is formed directly.
 constexpr std::int64_t direct_samples = 3;
-// Below this phi the slip is x_minus_sin's series; above it phi - sin phi
+// Below this phi the slip is x - sin x's series; above it phi - sin phi
 // from the angle sum loses under four bits (sin 1 = 0.84).
 constexpr double slip_series_below = 1.0;
 
@@ -59,7 +59,7 @@ public:
             const double s = a.sin * cb - a.cos * sb, c = a.cos * cb + a.sin * sb;
             rate[n] += m0 * (2.0 * s * s / t_);
             const double phi = 2.0 * pi * (time / t_);
-            const double slip = phi < slip_series_below ? shape_math::x_minus_sin(phi) : phi - 2.0 * s * c;
+            const double slip = phi < slip_series_below ? shape_math::x_minus_sin_small(phi) : phi - 2.0 * s * c;
             moment[n] += m0 * (slip / (2.0 * pi));
         }
     }
