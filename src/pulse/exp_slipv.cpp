@@ -110,7 +110,7 @@ std::string function_title(const Source& source) {
 }
 
 void run(const Parameters& p) {
-    const WorkingArrays arrays = allocate_working_arrays(p.nt);
+    WorkingArrays arrays = allocate_working_arrays(p.nt);
     const Source& source = *p.source;
     const std::vector<const ExportFormat*> exports = exports_of(p);
 
@@ -138,7 +138,11 @@ void run(const Parameters& p) {
     write_line(console_out, " Highest Frequency (hz)=", eom / two_pi_literal);
 
     check_capacity(nfast, arrays.mom);
-    transform_velocity(arrays.svwave.get(), arrays.svamp.get(), p.nt, nfast, arrays.mom);
+    load_velocity(arrays.svwave.get(), arrays.svamp.get(), p.nt, nfast);
+    // Only the report reads the samples again: without it they are let go
+    // before the transform, which holds 24 bytes a sample at its peak.
+    if (!p.report) arrays.svwave.reset();
+    transform_loaded(arrays.svamp.get(), nfast, arrays.mom);
     write_spectrum_file(arrays.svamp.get(), dom, nom, p, source);
 
     write_exports(p, source, exports);

@@ -25,10 +25,17 @@ constexpr const char* spectrum_header = "freq(Hz),abs(vel),abs(acc),theory(vel),
 
 using namespace complex_arithmetic;
 
+struct BinAmplitudes {
+    double sampled, closed;
+};
+
 }  // namespace
 
 SpectrumRecord spectrum_record(const Complex& scaled_bin, double om, double closed_form) {
-    const double amplitude = modulus(scaled_bin);
+    return spectrum_record_of(modulus(scaled_bin), om, closed_form);
+}
+
+SpectrumRecord spectrum_record_of(double amplitude, double om, double closed_form) {
     return {{amplitude, amplitude * om, closed_form, closed_form * om}};
 }
 
@@ -36,23 +43,31 @@ void scale_bins(Complex* svamp, std::int32_t nom, double dt) {
     for (std::int32_t io = 2; io <= nom; ++io) svamp[io - 1] = multiply(std::conj(svamp[io - 1]), Complex{dt, 0.0});
 }
 
-void transform_velocity(const double* svwave, Complex* svamp, std::int32_t nt, std::int32_t nfast, std::int32_t mom) {
+void load_velocity(const double* svwave, Complex* svamp, std::int32_t nt, std::int32_t nfast) {
     for (std::int32_t i = 0; i < nt; ++i) svamp[i] = {svwave[i], 0.0};
     for (std::int32_t i = nt; i < nfast; ++i) svamp[i] = {0.0, 0.0};  // zero padding
-    dwvfast(nfast, svamp, mom, ind);
+}
+
+void transform_loaded(Complex* svamp, std::int32_t nfast, std::int32_t mom) { dwvfast(nfast, svamp, mom, ind); }
+
+void transform_velocity(const double* svwave, Complex* svamp, std::int32_t nt, std::int32_t nfast, std::int32_t mom) {
+    load_velocity(svwave, svamp, nt, nfast);
+    transform_loaded(svamp, nfast, mom);
 }
 
 void write_spectrum_file(Complex* svamp, double dom, std::int32_t nom, const Parameters& p, const Source& source) {
     scale_bins(svamp, nom, p.dt);
-    // The columns are laid out for the values they will hold.
-    // Each bin's record is worked out once, for the layout and the file.
+    // The columns are laid out for the values they will hold.  Each bin's
+    // two amplitudes are worked out once, for the layout and the file; the
+    // acceleration's are the same products again.  Two doubles a bin, not
+    // the record's four: with the transform buffer, 24 bytes a sample.
     ColumnExtent frequencies, amplitude_extents[4];
     if (nom >= 2) frequencies.add(hertz(angular_frequency(nom, dom)));  // they rise with io
-    std::vector<SpectrumRecord> records(static_cast<std::size_t>(std::max(nom - 1, 0)));
+    std::vector<BinAmplitudes> bins_held(static_cast<std::size_t>(std::max(nom - 1, 0)));
     for (std::int32_t io = 2; io <= nom; ++io) {
         const double om = angular_frequency(io, dom);
-        SpectrumRecord& record = records[static_cast<std::size_t>(io - 2)];
-        record = spectrum_record(svamp[io - 1], om, source.amplitude(om));
+        const SpectrumRecord record = spectrum_record(svamp[io - 1], om, source.amplitude(om));
+        bins_held[static_cast<std::size_t>(io - 2)] = {record.values[0], record.values[2]};
         for (int column = 0; column < 4; ++column) amplitude_extents[column].add(record.values[column]);
     }
     Field amplitudes[4];
@@ -64,7 +79,8 @@ void write_spectrum_file(Complex* svamp, double dom, std::int32_t nom, const Par
     textio::open_unit(spectrum_unit, output_path(p, spectrum_file_name));
     textio::write_line(spectrum_unit, spectrum_header);
     for (std::int32_t io = 2; io <= nom; ++io) {
-        const SpectrumRecord& record = records[static_cast<std::size_t>(io - 2)];
+        const BinAmplitudes& held = bins_held[static_cast<std::size_t>(io - 2)];
+        const SpectrumRecord record = spectrum_record_of(held.sampled, angular_frequency(io, dom), held.closed);
         textio::write_record(spectrum_unit, spectrum_format,
                              {hertz(angular_frequency(io, dom)), normal_or_zero(record.values[0]), normal_or_zero(record.values[1]),
                               normal_or_zero(record.values[2]), normal_or_zero(record.values[3])});

@@ -3,7 +3,7 @@
 // medium it states, every choice on record.
 #pragma once
 
-#include "model/fsp/fsp_file.hpp"
+#include "model/readers/fsp/fsp_file.hpp"
 #include "model/model_reader.hpp"
 
 namespace exp_slipv {

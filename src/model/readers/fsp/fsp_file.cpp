@@ -1,4 +1,4 @@
-#include "model/fsp/fsp_file.hpp"
+#include "model/readers/fsp/fsp_file.hpp"
 
 #include <algorithm>
 #include <array>

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "model/fsp/fsp_file.hpp"
+#include "model/readers/fsp/fsp_file.hpp"
 #include "model/model_reader.hpp"
 
 namespace exp_slipv {

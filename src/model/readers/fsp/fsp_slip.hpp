@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "model/fsp/fsp_pulse.hpp"
+#include "model/readers/fsp/fsp_pulse.hpp"
 
 namespace exp_slipv {
 

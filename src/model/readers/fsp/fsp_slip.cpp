@@ -1,4 +1,4 @@
-#include "model/fsp/fsp_slip.hpp"
+#include "model/readers/fsp/fsp_slip.hpp"
 
 #include <cmath>
 #include <complex>

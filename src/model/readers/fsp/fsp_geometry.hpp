@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "model/fsp/fsp_file.hpp"
+#include "model/readers/fsp/fsp_file.hpp"
 
 namespace exp_slipv {
 

@@ -1,4 +1,4 @@
-#include "model/fsp/fsp_medium.hpp"
+#include "model/readers/fsp/fsp_medium.hpp"
 
 #include <algorithm>
 #include <cmath>

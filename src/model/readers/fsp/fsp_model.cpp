@@ -1,6 +1,6 @@
-#include "model/fsp/fsp_model.hpp"
+#include "model/readers/fsp/fsp_model.hpp"
 
-#include "model/fsp/fsp_event.hpp"
+#include "model/readers/fsp/fsp_event.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -8,10 +8,10 @@
 #include <numbers>
 #include <tuple>
 
-#include "model/fsp/fsp_geometry.hpp"
-#include "model/fsp/fsp_medium.hpp"
-#include "model/fsp/fsp_pulse.hpp"
-#include "model/fsp/fsp_slip.hpp"
+#include "model/readers/fsp/fsp_geometry.hpp"
+#include "model/readers/fsp/fsp_medium.hpp"
+#include "model/readers/fsp/fsp_pulse.hpp"
+#include "model/readers/fsp/fsp_slip.hpp"
 #include "model/model_error.hpp"
 #include "source/windowed_source.hpp"
 #include "wording/figure_text.hpp"

@@ -1,4 +1,4 @@
-#include "model/param/segment_grid.hpp"
+#include "model/readers/param/segment_grid.hpp"
 
 #include <cmath>
 #include <numbers>

@@ -3,8 +3,8 @@
 // and density structure, a column line (LAT LON ... SLIP ...) and one row of
 // numbers per subfault.  Read as its authors meant it: the reading of the
 // text is in fsp/fsp_file, what the text means in fsp/fsp_model.
-#include "model/fsp/fsp_file.hpp"
-#include "model/fsp/fsp_model.hpp"
+#include "model/readers/fsp/fsp_file.hpp"
+#include "model/readers/fsp/fsp_model.hpp"
 #include "model/model_reader.hpp"
 
 namespace exp_slipv {

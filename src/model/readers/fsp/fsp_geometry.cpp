@@ -1,4 +1,4 @@
-#include "model/fsp/fsp_geometry.hpp"
+#include "model/readers/fsp/fsp_geometry.hpp"
 
 #include <algorithm>
 #include <cmath>

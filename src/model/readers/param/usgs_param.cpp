@@ -14,7 +14,7 @@
 #include "model/header_fields.hpp"
 #include "model/model_error.hpp"
 #include "model/model_reader.hpp"
-#include "model/param/segment_grid.hpp"
+#include "model/readers/param/segment_grid.hpp"
 #include "wording/count_text.hpp"
 #include "source/shapes/asymmetric_cosine.hpp"
 #include "wording/figure_text.hpp"

@@ -3,7 +3,7 @@
 // SRCMOD does) and its tag.
 #pragma once
 
-#include "model/fsp/fsp_file.hpp"
+#include "model/readers/fsp/fsp_file.hpp"
 
 namespace exp_slipv {
 

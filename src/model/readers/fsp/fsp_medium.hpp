@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "model/fsp/fsp_file.hpp"
+#include "model/readers/fsp/fsp_file.hpp"
 #include "model/model_reader.hpp"
 
 namespace exp_slipv {

@@ -1,4 +1,4 @@
-#include "model/fsp/fsp_event.hpp"
+#include "model/readers/fsp/fsp_event.hpp"
 
 #include "model/header_fields.hpp"
 

@@ -1,4 +1,4 @@
-#include "model/fsp/fsp_pulse.hpp"
+#include "model/readers/fsp/fsp_pulse.hpp"
 
 #include <cctype>
 #include <cmath>
