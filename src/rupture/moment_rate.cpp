@@ -63,41 +63,39 @@ struct Phases {
 // a - b is a + (-b) and a sum does not hang on the order of its operands.
 Lanes times(Lanes z, Lanes step_re, Lanes step_im) { return z * step_re + __builtin_shufflevector(z, z, 1, 0) * step_im; }
 
+// Advances `together` terms across a block: e^(-i omega t) exact at the
+// block's first bin (omega0) and multiplied by its step from bin to bin.
+// The terms advance side by side, so that their products do not wait on
+// one another; each bin still adds them in the terms' order.
+template <std::size_t together>
+void advance_terms(const std::pair<double, double>* terms, const Complex* steps, double omega0, std::size_t count,
+                   Phases& phases) {
+    Lanes z[together], step_re[together], step_im[together];
+    for (std::size_t b = 0; b < together; ++b) {
+        const Complex first = terms[b].first * std::polar(1.0, -omega0 * terms[b].second);
+        z[b] = Lanes{first.real(), first.imag()};
+        step_re[b] = Lanes{steps[b].real(), steps[b].real()};
+        step_im[b] = Lanes{-steps[b].imag(), steps[b].imag()};
+    }
+    for (std::size_t j = 0; j < count; ++j) {
+        Lanes sum = phases.sum[j];
+        for (std::size_t b = 0; b < together; ++b) sum += z[b];
+        phases.sum[j] = sum;
+        for (std::size_t b = 0; b < together; ++b) z[b] = times(z[b], step_re[b], step_im[b]);
+    }
+}
+
 // Adds each term's M0 e^(-i omega_j t) to bin j, term after term as the
-// terms come: e^(-i omega t) exact at the block's first bin (omega0) and
-// multiplied by its step across the block.  A few terms advance together,
-// so that their products do not wait on one another; each bin still adds
-// them in the terms' order, with the products a complex multiplication
-// forms, so the sums are those of one term at a time to the bit.
+// terms come, four at a time and then the rest one by one, all in one form
+// whose products are a complex multiplication's: the sums are those of one
+// term at a time to the bit.
 void add_phases(const std::vector<std::pair<double, double>>& terms, const Complex* steps, double omega0,
                 std::size_t count, Phases& phases) {
     constexpr std::size_t together = 4;
     phases.sum.fill(Lanes{0.0, 0.0});
     std::size_t t = 0;
-    for (; t + together <= terms.size(); t += together) {
-        Lanes z[together], step_re[together], step_im[together];
-        for (std::size_t b = 0; b < together; ++b) {
-            const Complex first = terms[t + b].first * std::polar(1.0, -omega0 * terms[t + b].second);
-            const Complex step = steps[t + b];
-            z[b] = Lanes{first.real(), first.imag()};
-            step_re[b] = Lanes{step.real(), step.real()};
-            step_im[b] = Lanes{-step.imag(), step.imag()};
-        }
-        for (std::size_t j = 0; j < count; ++j) {
-            Lanes sum = phases.sum[j];
-            for (std::size_t b = 0; b < together; ++b) sum += z[b];
-            phases.sum[j] = sum;
-            for (std::size_t b = 0; b < together; ++b) z[b] = times(z[b], step_re[b], step_im[b]);
-        }
-    }
-    for (; t < terms.size(); ++t) {
-        Complex z = terms[t].first * std::polar(1.0, -omega0 * terms[t].second);
-        const Complex step = steps[t];
-        for (std::size_t j = 0; j < count; ++j) {
-            phases.sum[j] += Lanes{z.real(), z.imag()};
-            z *= step;
-        }
-    }
+    for (; t + together <= terms.size(); t += together) advance_terms<together>(&terms[t], &steps[t], omega0, count, phases);
+    for (; t < terms.size(); ++t) advance_terms<1>(&terms[t], &steps[t], omega0, count, phases);
 }
 
 // A pulse's tables pay where many subfaults share it; the others are summed

@@ -86,11 +86,15 @@ constexpr int exponent_bias = 1022;  // 2^(b-1) <= value < 2^b
 constexpr int log10_2_scaled = 78913;
 constexpr int log10_2_shift = 18;
 
-// 10^k for every k the guess below can ask, near enough (each a product or
-// quotient of the one before, a few roundings off): a wrong guess costs one
-// more scaling, never a wrong digit.  Made while compiling, so that no run
-// pays for the table.
-constexpr int lowest_guess_power = -308, highest_guess_power = 308;
+// The decimal exponents the scaling serves: |6 - e| <= 22, so that 10^(6-e)
+// is exact.  A guess one below the lowest may still be one short; any other
+// lies outside, and the exact conversion takes the value.
+constexpr int lowest_served = 6 - largest_exact_power, highest_served = 6 + largest_exact_power;
+// 10^(e+1) for every guess e that may be served, near enough (each a
+// product or quotient of the one before, a few roundings off): a wrong guess
+// costs one more scaling, never a wrong digit.  Made while compiling, so
+// that no run pays for the table.
+constexpr int lowest_guess_power = lowest_served, highest_guess_power = highest_served + 1;
 constexpr auto guess_powers = [] {
     std::array<double, highest_guess_power - lowest_guess_power + 1> powers{};
     constexpr auto one = static_cast<std::size_t>(-lowest_guess_power);
@@ -101,7 +105,6 @@ constexpr auto guess_powers = [] {
 }();
 
 constexpr std::size_t mantissa_characters = 8;  // "d.dddddd"
-constexpr std::uint64_t zero_characters = 0x3030'3030'3030'3030;
 
 // The seven digits of 10^6 <= digits < 10^7 as "d.dddddd".  On a
 // little-endian machine the eight digit bytes, "0ddddddd", go out as one
@@ -109,7 +112,7 @@ constexpr std::uint64_t zero_characters = 0x3030'3030'3030'3030;
 // point.
 void write_mantissa(char* at, std::uint32_t digits) {
     if constexpr (std::endian::native == std::endian::little) {
-        const std::uint64_t characters = textio::eight_digit_values(digits) + zero_characters;
+        const std::uint64_t characters = textio::eight_digit_values(digits) + textio::zero_characters;
         std::memcpy(at, &characters, sizeof characters);
         at[0] = at[1];
     } else {
@@ -134,6 +137,7 @@ std::optional<SevenDigits> seven_digit_decimal(double value) {
     // tells which, and the scaling checks it.
     const int b = biased - exponent_bias;
     int e = ((b - 1) * log10_2_scaled) >> log10_2_shift;
+    if (e < lowest_served - 1 || e > highest_served) return std::nullopt;
     e += value >= guess_powers[static_cast<std::size_t>(e + 1 - lowest_guess_power)] ? 1 : 0;
     for (int attempt = 0; attempt < 3; ++attempt) {
         const int shift = 6 - e;

@@ -189,6 +189,10 @@ inline constexpr std::array<char, 200> digit_pairs = [] {
 // Writes the two decimal digits of value < 100, with a leading zero.
 inline void write_two_digits(char* out, unsigned value) { std::memcpy(out, &digit_pairs[value * 2], 2); }
 
+// Eight '0' characters as the bytes of a word: added to
+// eight_digit_values, the digits' characters.
+inline constexpr std::uint64_t zero_characters = 0x3030'3030'3030'3030;  // "00000000"
+
 // The eight decimal digits of value (below 10^8), leading zeros included,
 // as the bytes of a word: the first digit in the lowest byte, each byte the
 // digit's value 0 to 9.  A handful of multiplications instead of a loop.

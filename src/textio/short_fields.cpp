@@ -19,7 +19,6 @@ constexpr int word_size = 8;
 constexpr int max_short_decimals = 7;   // leaves at least one whole digit of the eight
 constexpr int max_significant_digits = 8;
 constexpr std::uint64_t eight_digit_limit = 100'000'000;
-constexpr std::uint64_t zero_characters = 0x3030'3030'3030'3030;   // "00000000"
 constexpr std::uint64_t blank_characters = 0x2020'2020'2020'2020;  // "        "
 
 // The words give the bytes in memory order on a little-endian machine only.
