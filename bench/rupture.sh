@@ -5,6 +5,9 @@
 #     cp of its SRF and over cat of it into a file (the bytes' own cost)
 #     goal <= 4 (moonshot 2); the same on one thread, for the speed-up; the
 #     fsync's share, measured apart (its calls' time under strace)
+#   the same case against a numpy peer (bench/numpy_rupture.py) that writes
+#     the same SRF and moment rate as a Python user would: goal >= 30 times
+#     faster
 #   the same case written as SW4's binary SRF: each file's own time (the run
 #     writing both less the run writing the other) and bytes, against the
 #     text's; goals <= 0.5 and <= 40 %; the peak memory of the program and
@@ -65,6 +68,24 @@ printf 'SRF %d bytes; program %.3f s; cp %.3f s: ratio %.1f (goal <= 4); cat > f
   "$bytes" "$run" "$cp_time" "$(echo "$run / $cp_time" | bc -l)" "$cat_time" "$(echo "$run / $cat_time" | bc -l)"
 printf 'one thread %.3f s: speed-up on both cores %.2f\n' "$one" "$(echo "$one / $run" | bc -l)"
 printf 'its fsync calls, on their own thread for the SRF: %s s in all (under strace)\n' "$fsync"
+
+echo "== 40,000 subfaults: the program against its numpy peer (bench/numpy_rupture.py)"
+# The same table, pulse and step; the peer writes the SRF and the moment
+# rate as a Python user would, with numpy.  Goal: the program at least 30
+# times faster.
+peer_python=/usr/bin/python3
+if "$peer_python" -c 'import numpy' 2> /dev/null; then
+  peers=()
+  for ((i = 0; i < pairs; ++i)); do
+    peers+=("$(seconds "$peer_python" "$root/bench/numpy_rupture.py" issue.csv 2 0.01)")
+  done
+  peer=$(printf '%s\n' "${peers[@]}" | median)
+  printf 'numpy peer %.3f s, program %.3f s: the program %.1f times faster (goal >= 30)\n' "$peer" "$run" \
+    "$(echo "$peer / $run" | bc -l)"
+  rm -f Peer.srf Peer_MomentRate.csv
+else
+  echo "numpy is missing (Debian: python3-numpy): the peer is not run"
+fi
 
 echo "== 40,000 subfaults: SW4's binary SRF (srf-hdf5) against its text (srf-sw4)"
 # Each file's own cost, apart from the run's shared work (the moment rate,
